@@ -21,7 +21,7 @@ struct TElementEntry {
   bool EmptyElement;
 };
 
-namespace slots {
+namespace extra_slots {
 inline constexpr std::array<TExtraSlot, 1> A{{{"リンク先URL", "href"}}};
 inline constexpr std::array<TExtraSlot, 1> Blockquote{{{"引用元URL", "cite"}}};
 inline constexpr std::array<TExtraSlot, 4> Img{{
@@ -34,16 +34,16 @@ inline constexpr std::array<TExtraSlot, 5> Table{{{"枠幅", "border"},
                                                   {"枠－文字間隔", "cellspacing"},
                                                   {"要約", "summary"}}};
 inline constexpr std::array<TExtraSlot, 2> Td{{{"列結合数", "colspan"}, {"行結合数", "rowspan"}}};
-}  // namespace slots
+}  // namespace extra_slots
 
 // The TAG list, row 0 being the empty entry shown while nothing is picked.
 inline constexpr std::array<TElementEntry, 34> ElementCatalogue{{
     {"", "", {}, false},
-    {"a", "リンク", slots::A, false},
+    {"a", "リンク", extra_slots::A, false},
     {"address", "連絡先(I)", {}, false},
     {"b", "太字(I)", {}, false},
     {"big", "文字を大きく(I)", {}, false},
-    {"blockquote", "引用(B)", slots::Blockquote, false},
+    {"blockquote", "引用(B)", extra_slots::Blockquote, false},
     {"br", "改行(B)", {}, true},
     {"caption", "表のタイトル(I)", {}, false},
     {"cite", "引用元(I)", {}, false},
@@ -57,7 +57,7 @@ inline constexpr std::array<TElementEntry, 34> ElementCatalogue{{
     {"h6", "見出し６(B)", {}, false},
     {"hr", "罫線(B)", {}, true},
     {"i", "斜体(I)", {}, false},
-    {"img", "画像(I)", slots::Img, true},
+    {"img", "画像(I)", extra_slots::Img, true},
     {"li", "リスト項目(B)", {}, false},
     {"ol", "番号付きリスト(li)", {}, false},
     {"p", "段落(B)", {}, false},
@@ -67,8 +67,8 @@ inline constexpr std::array<TElementEntry, 34> ElementCatalogue{{
     {"strong", "強い強調(I)", {}, false},
     {"sub", "下付き(I)", {}, false},
     {"sup", "上付き(I)", {}, false},
-    {"table", "表(tr-td)", slots::Table, false},
-    {"td", "表のセル(B)", slots::Td, false},
+    {"table", "表(tr-td)", extra_slots::Table, false},
+    {"td", "表のセル(B)", extra_slots::Td, false},
     {"tr", "表の行(td)", {}, false},
     {"tt", "等幅(I)", {}, false},
     {"ul", "リスト(li)", {}, false},

@@ -1,0 +1,50 @@
+#include "design.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+void InstallFontSubstitutes() {
+  static const bool installed = [] {
+    // IPA fonts are metric-compatible with the Windows gothic faces, so the
+    // design widths hold; the generic families are the last resort.
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                                QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
+                               {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+                                QStringLiteral("monospace")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
+    return true;
+  }();
+  (void)installed;
+}
+
+namespace {
+
+void ApplyPixelSize(QWidget* widget) {
+  const QVariant pixelSize = widget->property("fontPixelSize");
+  if (!pixelSize.isValid()) return;
+  QFont font = widget->font();
+  font.setPixelSize(pixelSize.toInt());
+  widget->setFont(font);
+}
+
+bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
+
+}  // namespace
+
+void ApplyDesignValues(QWidget* root) {
+  // Parents first, so that children without a font of their own inherit the
+  // parent's pixel height.
+  ApplyPixelSize(root);
+  const auto children = root->findChildren<QWidget*>();
+  for (QWidget* child : children) ApplyPixelSize(child);
+  for (QLabel* label : root->findChildren<QLabel*>())
+    if (IsAutoSized(label)) label->adjustSize();
+}
+
+void SetCaption(QLabel* label, const QString& caption) {
+  label->setText(caption);
+  if (IsAutoSized(label)) label->adjustSize();
+}

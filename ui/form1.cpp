@@ -1,0 +1,112 @@
+#include "form1.h"
+
+#include <QShowEvent>
+#include <QWindow>
+#include <exception>
+
+#include "application.h"
+#include "design.h"
+#include "form2.h"
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+  InstallFontSubstitutes();
+  setupUi(this);
+  DesignOuterSize = size();
+  ApplyDesignValues(this);
+  setWindowTitle(ApplicationTitle());
+  // Sizeable, with a minimise box but no maximise box; in front at start.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  move(0, 0);
+
+  InitTagPanel();
+  InitCssPanel();
+  // The list shows its second entry's text with no entry picked, so that
+  // only an explicit pick of the first entry turns the script line on.
+  ComboBox2->setCurrentIndex(-1);
+  ComboBox2->setEditText(ComboBox2->itemText(1));
+
+  Form2 = new TForm2(this);
+  ConnectHandlers();
+}
+
+template <typename Handler>
+auto TForm1::Guarded(Handler handler) {
+  return [this, handler] {
+    try {
+      (this->*handler)();
+    } catch (const std::exception& e) {
+      ReportError(this, QString::fromUtf8(e.what()));
+    }
+  };
+}
+
+void TForm1::ConnectHandlers() {
+  connect(MenuQuit, &QAction::triggered, this, Guarded(&TForm1::MenuQuitClick));
+  connect(MenuFG, &QAction::triggered, this, Guarded(&TForm1::MenuFGClick));
+  connect(Menu0, &QAction::triggered, this, Guarded(&TForm1::Menu0Click));
+  connect(Menu1, &QAction::triggered, this, Guarded(&TForm1::Menu1Click));
+  connect(Menu2, &QAction::triggered, this, Guarded(&TForm1::Menu2Click));
+  connect(Menu3, &QAction::triggered, this, Guarded(&TForm1::Menu3Click));
+  connect(MenuHelp2, &QAction::triggered, this, Guarded(&TForm1::MenuHelp2Click));
+
+  connect(PageControl1, &TPageControl::Change, this, Guarded(&TForm1::PageControl1Change));
+  connect(Button7, &QPushButton::clicked, this, Guarded(&TForm1::Button7Click));
+  connect(Button8, &QPushButton::clicked, this, Guarded(&TForm1::Button8Click));
+  connect(Button9, &QPushButton::clicked, this, Guarded(&TForm1::Button9Click));
+
+  connect(Button1, &QPushButton::clicked, this, Guarded(&TForm1::Button1Click));
+  connect(Button2, &QPushButton::clicked, this, Guarded(&TForm1::Button2Click));
+
+  // activated, unlike currentIndexChanged, reports only the user's picks.
+  connect(ComboBox3, &QComboBox::activated, this, Guarded(&TForm1::ComboBox3Change));
+  connect(Button3, &QPushButton::clicked, this, Guarded(&TForm1::Button3Click));
+  connect(Button4, &QPushButton::clicked, this, Guarded(&TForm1::Button4Click));
+
+  connect(ComboBox4, &QComboBox::activated, this, Guarded(&TForm1::ComboBox4Change));
+  connect(Button5, &QPushButton::clicked, this, Guarded(&TForm1::Button5Click));
+  connect(Button6, &QPushButton::clicked, this, Guarded(&TForm1::Button6Click));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FrameCorrected && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (!FrameCorrected && watched == windowHandle() && event->type() == QEvent::Expose) {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (!frame.isNull()) {
+      FrameCorrected = true;
+      windowHandle()->removeEventFilter(this);
+      resize(DesignOuterSize.shrunkBy(frame));
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::MenuQuitClick() { close(); }
+
+// The item is checkable, so Qt has toggled its tick before this runs; the
+// window follows the tick.
+void TForm1::MenuFGClick() { SetStayOnTop(MenuFG->isChecked()); }
+
+void TForm1::SetStayOnTop(bool on) {
+  Qt::WindowFlags flags = windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  // setWindowFlags would re-create the native window and hide it; changing
+  // the flags of the shown window in place keeps its place and its state.
+  overrideWindowFlags(flags);
+  if (QWindow* window = windowHandle()) window->setFlags(flags);
+}
+
+void TForm1::Menu0Click() { PageControl1->SetActivePage(TabSheet1); }
+void TForm1::Menu1Click() { PageControl1->SetActivePage(TabSheet2); }
+void TForm1::Menu2Click() { PageControl1->SetActivePage(TabSheet3); }
+void TForm1::Menu3Click() { PageControl1->SetActivePage(TabSheet4); }
+
+void TForm1::MenuHelp2Click() {
+  // An already shown help window is neither raised nor focused.
+  if (!Form2->isVisible()) Form2->show();
+}

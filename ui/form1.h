@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include "ui_form1.h"
+
+class TForm2;
+
+// The main window. Its widgets hold all state; the handlers of every page are
+// its methods, each page's in a file of its own (form1_*.cpp).
+class TForm1 : public QMainWindow, private Ui::TForm1 {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // The one way composed text leaves the program: it becomes the output
+  // view's text, the view's text goes onto the clipboard, and the CLIPBOARD
+  // page is shown without reading the clipboard back.
+  void PublishOutput(const QString& text);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ConnectHandlers();
+  // Wraps a handler so that an exception escaping it is reported and the
+  // program goes on.
+  template <typename Handler>
+  auto Guarded(Handler handler);
+  void SetStayOnTop(bool on);
+
+  // Menu
+  void MenuQuitClick();
+  void MenuFGClick();
+  void Menu0Click();
+  void Menu1Click();
+  void Menu2Click();
+  void Menu3Click();
+  void MenuHelp2Click();
+
+  // CLIPBOARD page
+  void PageControl1Change();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void RefreshFromClipboard();
+
+  // HEADER page
+  void Button1Click();
+  void Button2Click();
+
+  // TAG panel
+  void InitTagPanel();
+  void ComboBox3Change();
+  void Button3Click();
+  void Button4Click();
+
+  // CSS panel
+  void InitCssPanel();
+  void ComboBox4Change();
+  void Button5Click();
+  void Button6Click();
+  void ValueReset();
+
+  TForm2* Form2;
+  // The design's size includes the window manager's frame, which Qt leaves
+  // out and which is known only once the window is framed.
+  QSize DesignOuterSize;
+  bool FrameCorrected = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTabWidget>
+
+// A tab widget that tells the user's page changes from the program's: only the
+// user's emit Change. Ctrl+Tab and Ctrl+Shift+Tab turn the pages from anywhere
+// in the window, and the focus follows the page to its first control.
+class TPageControl : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit TPageControl(QWidget* parent = nullptr);
+
+  QWidget* ActivePage() const;
+  // A change made by the program: never emits Change.
+  void SetActivePage(QWidget* page);
+
+ signals:
+  // A change made by the user, emitted once the new page is active.
+  void Change();
+
+ private:
+  void AddPageShortcut(const QKeySequence& keys, int step);
+  void StepPage(int step);
+  void PageChanging();
+  void PageChanged();
+  QWidget* FirstFocusableOn(QWidget* page) const;
+
+  bool ProgramChange = false;
+  bool FocusOnLeftPage = false;
+  bool HadPage = false;
+};
