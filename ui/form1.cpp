@@ -20,12 +20,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   move(0, 0);
 
+  InitHeaderPage();
   InitTagPanel();
   InitCssPanel();
-  // The list shows its second entry's text with no entry picked, so that
-  // only an explicit pick of the first entry turns the script line on.
-  ComboBox2->setCurrentIndex(-1);
-  ComboBox2->setEditText(ComboBox2->itemText(1));
 
   Form2 = new TForm2(this);
   ConnectHandlers();

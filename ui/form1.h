@@ -48,8 +48,10 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   void RefreshFromClipboard();
 
   // HEADER page
+  void InitHeaderPage();
   void Button1Click();
   void Button2Click();
+  void ShowStartOfCharsetLists();
 
   // TAG panel
   void InitTagPanel();
