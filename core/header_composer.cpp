@@ -1,13 +1,23 @@
 #include "header_composer.h"
 
+#include <string_view>
+
 namespace markquill {
 
 namespace {
 
+// One allocation per line: prefix + value + suffix would make a temporary.
+void AddLine(std::vector<std::string>& lines, std::string_view prefix, const std::string& value,
+             std::string_view suffix) {
+  std::string& line = lines.emplace_back();
+  line.reserve(prefix.size() + value.size() + suffix.size());
+  line.append(prefix).append(value).append(suffix);
+}
+
 // Appends prefix + value + suffix, or nothing when the value is empty.
-void AddWhenSet(std::vector<std::string>& lines, const char* prefix, const std::string& value,
-                const char* suffix) {
-  if (!value.empty()) lines.push_back(prefix + value + suffix);
+void AddWhenSet(std::vector<std::string>& lines, std::string_view prefix, const std::string& value,
+                std::string_view suffix) {
+  if (!value.empty()) AddLine(lines, prefix, value, suffix);
 }
 
 }  // namespace
@@ -15,14 +25,14 @@ void AddWhenSet(std::vector<std::string>& lines, const char* prefix, const std::
 std::vector<std::string> ComposeHeader(const THeaderFields& f) {
   std::vector<std::string> lines;
   lines.reserve(35);
-  lines.push_back("<?xml version=\"1.0\" encoding=\"" + f.Charset + "\"?>");
+  AddLine(lines, "<?xml version=\"1.0\" encoding=\"", f.Charset, "\"?>");
   lines.emplace_back("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\"");
   lines.emplace_back("   \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">");
   lines.emplace_back("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\">");
   lines.emplace_back("<head>");
   AddWhenSet(lines, "  <base href=\"", f.BaseUrl, "\" />");
-  lines.push_back("  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + f.Charset +
-                  "\" />");
+  AddLine(lines, "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=", f.Charset,
+          "\" />");
   if (f.UseJavaScript)
     lines.emplace_back("  <meta http-equiv=\"Content-Script-Type\" content=\"text/javascript\" />");
   lines.emplace_back("  <meta http-equiv=\"Content-Style-Type\" content=\"text/css\" />");
@@ -39,7 +49,7 @@ std::vector<std::string> ComposeHeader(const THeaderFields& f) {
   AddWhenSet(lines, "  <link rel=\"start\" href=\"", f.StartUrl, "\" />");
   AddWhenSet(lines, "  <link rel=\"next\" href=\"", f.NextUrl, "\" />");
   AddWhenSet(lines, "  <link rel=\"prev\" href=\"", f.PreviousUrl, "\" />");
-  lines.push_back("  <title>" + f.DocumentTitle + "</title>");
+  AddLine(lines, "  <title>", f.DocumentTitle, "</title>");
   lines.emplace_back("  <style type=\"text/css\">");
   lines.emplace_back("  <!--");
   AddWhenSet(lines, "    a:link { color: ", f.LinkColor, " }");
