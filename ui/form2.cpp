@@ -1,6 +1,8 @@
 #include "form2.h"
 
 #include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "design.h"
 
@@ -12,7 +14,19 @@ TForm2::TForm2(QWidget* parent)
   ApplyDesignValues(this);
   move(92, 168);
 
+  // Set on the document, not the view: the view would lay out a line of
+  // Japanese at once, which costs start-up about 2 MB of the fixed-pitch
+  // font for a window that is hidden. The view's cursor is left at the end.
   QFile help(QStringLiteral(":/help.txt"));
   help.open(QIODevice::ReadOnly);
-  Memo1->setPlainText(QString::fromUtf8(help.readAll()));
+  Memo1->document()->setPlainText(QString::fromUtf8(help.readAll()));
+}
+
+void TForm2::setVisible(bool visible) {
+  // Before the first show, so that the text is shown from its start.
+  if (visible && !HelpCursorPlaced) {
+    HelpCursorPlaced = true;
+    Memo1->moveCursor(QTextCursor::Start);
+  }
+  QWidget::setVisible(visible);
 }

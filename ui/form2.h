@@ -10,4 +10,9 @@ class TForm2 : public QWidget, private Ui::TForm2 {
   Q_OBJECT
  public:
   explicit TForm2(QWidget* parent = nullptr);
+
+  void setVisible(bool visible) override;
+
+ private:
+  bool HelpCursorPlaced = false;
 };
