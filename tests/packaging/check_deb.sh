@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree and checks what it installs:
+# exactly the expected files, a desktop entry whose Exec, Icon and window class
+# resolve within the package, and Depends and Recommends as a user needs them.
+# Usage: check_deb.sh <build dir>
+set -euo pipefail
+build=$1
+id=org.example.markquill
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; }
+debs=("$work"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one .deb, got: ${debs[*]}"
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root
+
+expected="usr/bin/markquill
+usr/share/applications/$id.desktop
+usr/share/icons/hicolor/32x32/apps/$id.xpm
+usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/metainfo/$id.metainfo.xml"
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+[ "$actual" = "$expected" ] || fail "installed files differ:
+$(diff <(echo "$expected") <(echo "$actual"))"
+
+[ -x "$root/usr/bin/markquill" ] || fail "usr/bin/markquill is not executable"
+file "$root/usr/bin/markquill" | grep -q ', stripped' || fail "usr/bin/markquill is not stripped"
+! readelf -d "$root/usr/bin/markquill" | grep -qE 'RPATH|RUNPATH' || fail "usr/bin/markquill has a run path"
+grep -q '^"32 32 ' "$root/usr/share/icons/hicolor/32x32/apps/$id.xpm" || fail "the 32x32 icon is not 32 x 32"
+
+desktop=$root/usr/share/applications/$id.desktop
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ -x "$root/usr/bin/$(key Exec | cut -d' ' -f1)" ] || fail "Exec=$(key Exec) is not in usr/bin"
+[ "$(key Icon)" = "$id" ] || fail "Icon=$(key Icon), not the installed icons' name $id"
+# Qt gives the main window the class of the application's name.
+[ "$(key StartupWMClass)" = markquill ] || fail "StartupWMClass=$(key StartupWMClass)"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+  "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not launch $id.desktop"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Depends: $depends"
+echo "Recommends: $recommends"
+names() { tr ',' '\n' | sed 's/^ *//; s/[ (].*//'; }
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+  names <<<"$depends" | grep -qx "$lib" || fail "Depends lacks $lib"
+done
+for font in fonts-ipafont-gothic fonts-liberation; do
+  names <<<"$recommends" | grep -qx "$font" || fail "Recommends lacks $font"
+done
+echo "package layout OK"
