@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "clipboard_reader.h"
 #include "form1.h"
 
 namespace {
@@ -19,8 +20,8 @@ void TForm1::PublishOutput(const QString& text) {
 }
 
 // A clipboard without text (nothing, or only a picture) empties the view and
-// is left as it was.
-void TForm1::RefreshFromClipboard() { Memo1->SetText(QGuiApplication::clipboard()->text()); }
+// is left as it was; so does an owner that does not deliver in time.
+void TForm1::RefreshFromClipboard() { Memo1->SetText(ReadClipboardText(*this)); }
 
 void TForm1::PageControl1Change() { RefreshFromClipboard(); }
 

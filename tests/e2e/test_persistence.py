@@ -1,0 +1,139 @@
+"""The last text outlives markquill: with no clipboard manager a keeper
+process serves it until another program takes the clipboard; with one, the
+manager takes it and no keeper starts. Every way of quitting ends with
+status 0; losing the X server ends markquill and the keeper."""
+
+import os
+import signal
+import time
+import unittest
+
+from clipboard_tools import ClipboardCase, keepers, memory_kib, record
+from test_robustness import lines_of
+from xsession import HELP_TITLE, wait_until
+
+AWKWARD = "最後の文 😀\r\nline\nnbsp\u00a0ls\u2028tab\t".encode()
+
+
+class KeptText(ClipboardCase):
+    def quit_by(self, route):
+        session, window = self.session, self.main_window
+        if route == "F10":
+            self.key("F10")
+        elif route == "close box":
+            x, y, width, _ = window.outer_geometry()
+            _, right, top, _ = window.frame_extents()
+            session.run(["xdotool", "mousemove", str(x + width - right - 8), str(y + top // 2),
+                         "click", "1"])
+        elif route == "window manager's close with the help window shown":
+            self.key("F1")
+            session.wait_for_active(session.wait_for_window(self.markquill, HELP_TITLE))
+            self.key("alt+Tab")
+            session.wait_for_active(window)
+            self.key("alt+F4")  # openbox closes the active window
+        else:
+            raise ValueError(route)
+
+    def assert_ends_cleanly(self):
+        status = self.session.wait_for_exit(self.markquill)
+        output = self.session.output_of(self.markquill)
+        self.assertEqual(status, 0, output)
+        self.assertNotIn("QXcbClipboard", output)
+
+    def the_keeper(self):
+        """The one keeper serving the display, once it serves."""
+        found = wait_until(lambda: keepers(self.session), 5, lambda: "no keeper runs")
+        self.assertEqual(len(found), 1, f"keepers {found}")
+        return found[0]
+
+    def test_text_outlives_every_way_of_quitting(self):
+        routes = ["F10", "close box", "window manager's close with the help window shown"]
+        kept_by = None
+        for number, route in enumerate(routes):
+            with self.subTest(route):
+                if number > 0:
+                    # A new markquill: its CLIP takes the clipboard from the
+                    # last keeper, which must end then.
+                    self.markquill, self.main_window = self.session.start_markquill()
+                    self.to_clipboard_page()
+                text = f"{number}: ".encode() + AWKWARD
+                self.clip(text)
+                wait_until(lambda: kept_by not in keepers(self.session), 5,
+                           lambda: f"keeper {kept_by} still runs beside markquill")
+                self.quit_by(route)
+                self.assert_ends_cleanly()
+                kept_by = self.the_keeper()
+                self.assert_text(text)
+                resident, private = memory_kib(kept_by)
+                record("kept text", route=route, bytes=len(text), keeper_rss_kib=resident,
+                       keeper_private_kib=private)
+
+    def test_ten_megabytes_kept_whole_in_every_text_format(self):
+        text = lines_of(10 << 20)
+        self.clip(text)
+        self.key("F10")
+        self.assert_ends_cleanly()
+        keeper = self.the_keeper()
+        start = time.monotonic()
+        for target in ("UTF8_STRING", "text/plain;charset=utf-8", "text/plain"):
+            with self.subTest(target):
+                self.assert_text(text, target)
+        resident, private = memory_kib(keeper)
+        record("kept text", route="F10, ten megabytes", bytes=len(text) * 3,
+               seconds=time.monotonic() - start, keeper_rss_kib=resident,
+               keeper_private_kib=private)
+        # STRING is Latin-1: what it cannot hold becomes '?', as Qt sends it.
+        self.assert_text(text.decode().encode("latin-1", "replace"), "STRING")
+        self.assertEqual(set(self.clipboard("TARGETS").split()),
+                         {b"TARGETS", b"TIMESTAMP", b"UTF8_STRING", b"text/plain;charset=utf-8",
+                          b"text/plain", b"STRING", b"TEXT"})
+
+    def test_kept_text_ends_when_another_program_takes_the_clipboard(self):
+        self.clip(AWKWARD)
+        self.key("F10")
+        self.assert_ends_cleanly()
+        keeper = self.the_keeper()
+        start = time.monotonic()
+        self.offer(b"newer")
+        wait_until(lambda: keeper not in keepers(self.session), 5,
+                   lambda: f"keeper {keeper} still runs")
+        record("keeper end", seconds=time.monotonic() - start)
+        self.assert_text(b"newer")
+
+    def test_nothing_kept_once_another_program_owns_the_clipboard(self):
+        self.clip(AWKWARD)
+        xclip = self.offer(b"theirs")
+        self.key("F10")
+        self.assert_ends_cleanly()
+        self.assertEqual(keepers(self.session), [])
+        self.assertIsNone(xclip.poll())
+        self.assert_text(b"theirs")
+
+    def test_clipboard_manager_takes_the_text_and_no_keeper_starts(self):
+        manager = self.start_peer("manager")
+        self.clip(AWKWARD)
+        self.key("F10")
+        self.assert_ends_cleanly()
+        self.assertIn(f"saved {len(AWKWARD)}", self.session.output_of(manager))
+        self.assertEqual(keepers(self.session), [])
+        self.assert_text(AWKWARD)
+
+    def test_losing_the_x_server_ends_markquill_and_the_keeper(self):
+        self.clip(AWKWARD)
+        self.key("F10")
+        self.assert_ends_cleanly()
+        keeper = self.the_keeper()
+        self.markquill, self.main_window = self.session.start_markquill()
+
+        xvfb = next(p for p in self.session._processes if p.log_name == "xvfb")
+        start = time.monotonic()
+        xvfb.send_signal(signal.SIGKILL)
+        self.session.wait_for_exit(self.markquill, 5)
+        wait_until(lambda: not os.path.exists(f"/proc/{keeper}") or keeper not in
+                   keepers(self.session), 5, lambda: f"keeper {keeper} still runs")
+        record("x server loss", seconds=time.monotonic() - start,
+               status=self.markquill.returncode)
+
+
+if __name__ == "__main__":
+    unittest.main()

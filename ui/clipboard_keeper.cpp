@@ -1,0 +1,355 @@
+#include "clipboard_keeper.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xcb_client.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char KeeperName[] = "markquill-clipboard-keeper";
+
+// The keeper's answer on the socket it reads the text from.
+constexpr char Keeping = 'k';
+constexpr char NotKeeping = 'n';
+
+// Taking the clipboard is a few server round trips; this only guards against
+// a keeper that got stuck.
+constexpr int HandOverTimeoutMs = 5000;
+
+// The text goes out in pieces of at most this size, by INCR, so that the
+// server never holds more than one piece per requestor.
+constexpr std::size_t MaxPiece = 256 << 10;
+
+// What the parent sends ahead of the text.
+struct THandOver {
+  uint64_t OurWindow;  // tells whether the clipboard is still ours
+  uint64_t Size;
+};
+
+bool SendAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t got = read(fd, data, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+// This program's file. /proc/self/exe itself would name the interpreter
+// when one runs us, as valgrind does; it stays the fallback for a file
+// replaced since we started.
+std::string OwnExecutable() {
+  char path[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "/proc/self/exe";
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+std::optional<pid_t> SpawnKeeper(int socket) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, socket, 0);
+  // Inherited output pipes would keep whoever started us waiting for the
+  // keeper's end as well.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A session of its own, so that closing the terminal we ran in leaves it.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  char name[sizeof KeeperName];
+  std::memcpy(name, KeeperName, sizeof KeeperName);
+  char* argv[] = {name, nullptr};
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, environ);
+  if (error != 0)
+    error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return std::nullopt;
+  return pid;
+}
+
+// Waits for the keeper's answer; a keeper that does not keep the text ends
+// at once and is reaped here.
+void AwaitKeeper(pid_t pid, int socket) {
+  pollfd fd{socket, POLLIN, 0};
+  char answer = NotKeeping;
+  if (poll(&fd, 1, HandOverTimeoutMs) <= 0 || read(socket, &answer, 1) != 1) {
+    kill(pid, SIGKILL);
+    answer = NotKeeping;
+  }
+  if (answer != Keeping) waitpid(pid, nullptr, 0);
+}
+
+// ---- the keeper process --------------------------------------------------
+
+// STRING is Latin-1 (ICCCM); as Qt does, a character outside it becomes '?'.
+std::string Latin1FromUtf8(const std::string& utf8) {
+  std::string latin1;
+  latin1.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    if (length == 1) {
+      latin1 += static_cast<char>(lead);
+    } else if (length == 2 && lead >= 0xc2 && lead <= 0xc3 && i + 1 < utf8.size()) {
+      latin1 += static_cast<char>(((lead & 0x1f) << 6) | (utf8[i + 1] & 0x3f));
+    } else {
+      latin1 += '?';
+    }
+    i += length;
+  }
+  return latin1;
+}
+
+class TKeeper {
+ public:
+  TKeeper(TXcbClient& x, std::string text)
+      : X(x),
+        Utf8(std::move(text)),
+        Clipboard(x.Atom("CLIPBOARD")),
+        Targets(x.Atom("TARGETS")),
+        TimestampTarget(x.Atom("TIMESTAMP")),
+        Incr(x.Atom("INCR")),
+        Utf8Targets{x.Atom("UTF8_STRING"), x.Atom("text/plain;charset=utf-8"),
+                    x.Atom("text/plain")},
+        Latin1Targets{XCB_ATOM_STRING, x.Atom("TEXT")},
+        Piece(std::min(MaxPiece, x.MaxPropertyBytes())) {}
+
+  // Takes the clipboard from our own window, at once as seen by others:
+  // unless a clipboard manager runs, which Qt hands the text to, or another
+  // program has taken the clipboard in the meantime.
+  bool TakeOver(xcb_window_t ourWindow) {
+    xcb_connection_t* c = X.Connection();
+    const xcb_atom_t manager = X.Atom("CLIPBOARD_MANAGER");
+    Since = X.Timestamp();
+    xcb_grab_server(c);
+    const bool take = X.SelectionOwner(manager) == XCB_WINDOW_NONE &&
+                      X.SameClient(X.SelectionOwner(Clipboard), ourWindow);
+    if (take) xcb_set_selection_owner(c, X.Window(), Clipboard, Since);
+    xcb_ungrab_server(c);
+    return take && X.SelectionOwner(Clipboard) == X.Window();
+  }
+
+  // Serves until another program takes the clipboard or the X server goes.
+  void Serve() {
+    for (;;) {
+      TXcbClient::Event event = X.WaitForEvent([](const xcb_generic_event_t&) { return true; });
+      if (!event) return;
+      switch (EventType(*event)) {
+        case XCB_SELECTION_CLEAR:
+          return;
+        case XCB_SELECTION_REQUEST:
+          Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+          break;
+        case XCB_PROPERTY_NOTIFY:
+          Continue(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
+          break;
+        case XCB_DESTROY_NOTIFY:
+          Forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
+          break;
+      }
+    }
+  }
+
+ private:
+  struct TTransfer {
+    xcb_window_t Requestor;
+    xcb_atom_t Property;
+    xcb_atom_t Type;
+    const std::string* Data;
+    std::size_t Offset;
+  };
+
+  void Answer(const xcb_selection_request_event_t& request) {
+    // An obsolete requestor names no property; ICCCM says to use the target.
+    const xcb_atom_t property =
+        request.property != XCB_ATOM_NONE ? request.property : request.target;
+    xcb_atom_t answered = property;
+    const xcb_atom_t target = request.target;
+    if (target == Targets) {
+      std::vector<xcb_atom_t> offered{Targets, TimestampTarget};
+      offered.insert(offered.end(), std::begin(Utf8Targets), std::end(Utf8Targets));
+      offered.insert(offered.end(), std::begin(Latin1Targets), std::end(Latin1Targets));
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
+                          XCB_ATOM_ATOM, 32, static_cast<uint32_t>(offered.size()),
+                          offered.data());
+    } else if (target == TimestampTarget) {
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
+                          XCB_ATOM_INTEGER, 32, 1, &Since);
+    } else if (std::find(std::begin(Utf8Targets), std::end(Utf8Targets), target) !=
+               std::end(Utf8Targets)) {
+      Send(request.requestor, property, target, Utf8);
+    } else if (std::find(std::begin(Latin1Targets), std::end(Latin1Targets), target) !=
+               std::end(Latin1Targets)) {
+      if (!Latin1) Latin1 = Latin1FromUtf8(Utf8);
+      Send(request.requestor, property, XCB_ATOM_STRING, *Latin1);
+    } else {
+      answered = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = answered;
+    xcb_send_event(X.Connection(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(X.Connection());
+  }
+
+  void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+            const std::string& data) {
+    xcb_connection_t* c = X.Connection();
+    if (data.size() <= Piece) {
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                          static_cast<uint32_t>(data.size()), data.data());
+      return;
+    }
+    // INCR: each time the requestor deletes the property, the next piece.
+    Forget(requestor, property);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &events);
+    const auto size = static_cast<uint32_t>(std::min<std::size_t>(data.size(), UINT32_MAX));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, Incr, 32, 1, &size);
+    Transfers.push_back({requestor, property, type, &data, 0});
+  }
+
+  void Continue(const xcb_property_notify_event_t& event) {
+    if (event.state != XCB_PROPERTY_DELETE) return;
+    auto transfer = std::find_if(Transfers.begin(), Transfers.end(), [&](const TTransfer& t) {
+      return t.Requestor == event.window && t.Property == event.atom;
+    });
+    if (transfer == Transfers.end()) return;
+    const std::size_t size = std::min(Piece, transfer->Data->size() - transfer->Offset);
+    xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, transfer->Requestor,
+                        transfer->Property, transfer->Type, 8, static_cast<uint32_t>(size),
+                        transfer->Data->data() + transfer->Offset);
+    transfer->Offset += size;
+    // The empty piece just written ends the transfer.
+    if (size == 0) {
+      const xcb_window_t requestor = transfer->Requestor;
+      Transfers.erase(transfer);
+      StopWatching(requestor);
+    }
+    xcb_flush(X.Connection());
+  }
+
+  void Forget(xcb_window_t requestor, std::optional<xcb_atom_t> property = std::nullopt) {
+    std::erase_if(Transfers, [&](const TTransfer& t) {
+      return t.Requestor == requestor && (!property || t.Property == *property);
+    });
+  }
+
+  void StopWatching(xcb_window_t requestor) {
+    const bool busy = std::any_of(Transfers.begin(), Transfers.end(),
+                                  [&](const TTransfer& t) { return t.Requestor == requestor; });
+    if (busy) return;
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(X.Connection(), requestor, XCB_CW_EVENT_MASK, &none);
+  }
+
+  TXcbClient& X;
+  const std::string Utf8;
+  std::optional<std::string> Latin1;
+  const xcb_atom_t Clipboard;
+  const xcb_atom_t Targets;
+  const xcb_atom_t TimestampTarget;
+  const xcb_atom_t Incr;
+  const xcb_atom_t Utf8Targets[3];
+  const xcb_atom_t Latin1Targets[2];
+  const std::size_t Piece;
+  xcb_timestamp_t Since = XCB_CURRENT_TIME;
+  std::vector<TTransfer> Transfers;
+};
+
+void Answer(char answer) {
+  send(0, &answer, 1, MSG_NOSIGNAL);
+  // The parent goes on ending once it has the answer; nothing else comes.
+  const int null = open("/dev/null", O_RDONLY);
+  dup2(null, 0);
+  if (null > 0) close(null);
+}
+
+}  // namespace
+
+void KeepClipboardText(const QWidget& window) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard->ownsClipboard())
+    return;
+  const QByteArray text = clipboard->text().toUtf8();
+  int sockets[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return;
+  const std::optional<pid_t> pid = SpawnKeeper(sockets[1]);
+  close(sockets[1]);
+  if (pid) {
+    const THandOver handOver{static_cast<uint64_t>(window.winId()),
+                             static_cast<uint64_t>(text.size())};
+    if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
+        SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
+      shutdown(sockets[0], SHUT_WR);
+    AwaitKeeper(*pid, sockets[0]);
+  }
+  close(sockets[0]);
+}
+
+bool IsClipboardKeeper(int argc, char** argv) {
+  return argc == 1 && std::strcmp(argv[0], KeeperName) == 0;
+}
+
+int RunClipboardKeeper() {
+  THandOver handOver{};
+  if (!ReadAll(0, reinterpret_cast<char*>(&handOver), sizeof handOver)) return 0;
+  std::string text(handOver.Size, '\0');
+  if (!ReadAll(0, text.data(), text.size())) return 0;
+  TXcbClient x;
+  if (!x.Connected()) {
+    Answer(NotKeeping);
+    return 0;
+  }
+  TKeeper keeper(x, std::move(text));
+  if (!keeper.TakeOver(static_cast<xcb_window_t>(handOver.OurWindow))) {
+    Answer(NotKeeping);
+    return 0;
+  }
+  Answer(Keeping);
+  keeper.Serve();
+  return 0;
+}

@@ -1,0 +1,107 @@
+#include "xcb_client.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> Owned(T* reply) {
+  return Reply<T>(reply, &std::free);
+}
+
+}  // namespace
+
+TXcbClient::TXcbClient() {
+  Conn = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(Conn)) return;
+  const xcb_setup_t* setup = xcb_get_setup(Conn);
+  ResourceMask = setup->resource_id_mask;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
+  Win = xcb_generate_id(Conn);
+  // Property changes carry the server time and drive INCR transfers.
+  const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(Conn, XCB_COPY_FROM_PARENT, Win, screen->root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+}
+
+TXcbClient::~TXcbClient() { xcb_disconnect(Conn); }
+
+bool TXcbClient::Connected() const { return xcb_connection_has_error(Conn) == 0; }
+
+xcb_atom_t TXcbClient::Atom(std::string_view name) {
+  auto reply = Owned(xcb_intern_atom_reply(
+      Conn, xcb_intern_atom(Conn, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_timestamp_t TXcbClient::Timestamp() {
+  // Appending nothing changes nothing but still reports the time.
+  xcb_change_property(Conn, XCB_PROP_MODE_APPEND, Win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                      nullptr);
+  xcb_flush(Conn);
+  Event event = WaitForEvent([this](const xcb_generic_event_t& e) {
+    if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
+    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+    return notify.window == Win && notify.atom == XCB_ATOM_WM_NAME;
+  });
+  return event ? reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time
+               : xcb_timestamp_t{XCB_CURRENT_TIME};
+}
+
+xcb_window_t TXcbClient::SelectionOwner(xcb_atom_t selection) {
+  auto reply = Owned(xcb_get_selection_owner_reply(
+      Conn, xcb_get_selection_owner(Conn, selection), nullptr));
+  return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+bool TXcbClient::SameClient(xcb_window_t a, xcb_window_t b) const {
+  return a != XCB_WINDOW_NONE && b != XCB_WINDOW_NONE && (a & ~ResourceMask) == (b & ~ResourceMask);
+}
+
+std::size_t TXcbClient::MaxPropertyBytes() const {
+  // The request length counts 4-byte units; ChangeProperty's header takes 24
+  // bytes of it.
+  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 24;
+}
+
+TXcbClient::Event TXcbClient::WaitForEvent(
+    const std::function<bool(const xcb_generic_event_t&)>& wanted,
+    std::optional<Clock::time_point> deadline) {
+  xcb_flush(Conn);
+  for (;;) {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(Conn)) {
+      Event event(raw, &std::free);
+      if (wanted(*event)) return event;
+    }
+    if (!Connected()) return Event(nullptr, &std::free);
+    int timeout = -1;
+    if (deadline) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return Event(nullptr, &std::free);
+      timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
+    }
+    pollfd fd{xcb_get_file_descriptor(Conn), POLLIN, 0};
+    poll(&fd, 1, timeout);
+  }
+}
+
+std::optional<TXcbClient::Property> TXcbClient::TakeProperty(xcb_atom_t property) {
+  // One request for the whole value: the server sends as much as it holds.
+  auto reply = Owned(xcb_get_property_reply(
+      Conn, xcb_get_property(Conn, 1, Win, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+      nullptr));
+  if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
+  Property result;
+  result.Type = reply->type;
+  result.Format = reply->format;
+  const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  result.Bytes.assign(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  return result;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An X11 client of our own, apart from Qt's connection: a hidden window and
+// the selection calls the clipboard reader and the clipboard keeper share.
+// Free of Qt, since the keeper runs after Qt has gone.
+class TXcbClient {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
+
+  // Connects to the display named by DISPLAY; Connected() tells whether that
+  // worked.
+  TXcbClient();
+  ~TXcbClient();
+  TXcbClient(const TXcbClient&) = delete;
+  TXcbClient& operator=(const TXcbClient&) = delete;
+
+  bool Connected() const;
+  xcb_connection_t* Connection() const { return Conn; }
+  xcb_window_t Window() const { return Win; }
+  xcb_atom_t Atom(std::string_view name);
+  // A server time for selection calls, which ICCCM wants instead of
+  // CurrentTime; zero when the connection broke.
+  xcb_timestamp_t Timestamp();
+  xcb_window_t SelectionOwner(xcb_atom_t selection);
+  // Whether a window belongs to the same client as another window, by the
+  // resource id base that the server gives each connection.
+  bool SameClient(xcb_window_t a, xcb_window_t b) const;
+  // The largest property a single request can write, in bytes.
+  std::size_t MaxPropertyBytes() const;
+
+  // The next event that `wanted` accepts, dropping the others. Waits until
+  // the deadline (forever without one); null on timeout or when the
+  // connection broke.
+  Event WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted,
+                     std::optional<Clock::time_point> deadline = std::nullopt);
+
+  struct Property {
+    xcb_atom_t Type = XCB_ATOM_NONE;
+    uint8_t Format = 0;
+    std::string Bytes;
+  };
+  // Reads a property of our window whole and deletes it; nullopt when the
+  // property does not exist.
+  std::optional<Property> TakeProperty(xcb_atom_t property);
+
+ private:
+  xcb_connection_t* Conn = nullptr;
+  xcb_window_t Win = XCB_WINDOW_NONE;
+  uint32_t ResourceMask = 0;
+};
+
+inline uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7f; }
