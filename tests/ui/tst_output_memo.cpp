@@ -1,23 +1,9 @@
-#include <QApplication>
-#include <QTest>
-
-#include "output_memo.h"
+#include "form1_fixture.h"
 
 namespace {
 const QChar Nbsp(0x00A0);
 const QChar LineSep(0x2028);
 const QChar ParaSep(0x2029);
-
-QString Escaped(const QString& text) {
-  QString out;
-  for (QChar c : text) {
-    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
-      out += c;
-    else
-      out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-  }
-  return out;
-}
 
 // Compares whole texts and shows every break and invisible character on failure.
 #define COMPARE_TEXT(actual, expected) QCOMPARE(Escaped(actual), Escaped(expected))
