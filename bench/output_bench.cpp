@@ -3,10 +3,11 @@
 // CLIP: from the HEADER page's CLIP click to PublishOutput finished (text in
 // the view, on the clipboard, CLIPBOARD page active), full header, against a
 // bare QClipboard::setText of the same text, interleaved click by click.
-// READ: from the READ click to the view repainted with a 1 MB and a 10 MB
-// clipboard text that this process owns, so the view's refresh is measured,
-// not an X transfer; beside it, Qt's own floor: a bare QTextDocument filled
-// with the same text.
+// READ: from the READ click to the view repainted with the start of a 1 MB and
+// a 10 MB clipboard text that this process owns, so the view's refresh is
+// measured, not an X transfer; then until the whole text is in the view, with
+// the longest the window is frozen meanwhile; beside it, Qt's own floor: a
+// bare QTextDocument filled with the same text.
 //
 //   output_bench [--clicks N] [--reads N]
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -142,7 +144,7 @@ QString ClipboardText(qsizetype bytes) {
 }
 
 struct TReadTimes {
-  double ReadMs, DocumentMs;
+  double ShownMs, FilledMs, LongestTurnMs, DocumentMs;
 };
 
 TReadTimes MeasureRead(TForm1& form, qsizetype bytes, int reads) {
@@ -153,7 +155,7 @@ TReadTimes MeasureRead(TForm1& form, qsizetype bytes, int reads) {
   clipboard->setText(text);
   Child<QAction>(&form, "Menu3")->trigger();
 
-  std::vector<double> readMs, documentMs, clipboardMs;
+  std::vector<double> shownMs, filledMs, turnMs, documentMs, clipboardMs;
   for (int i = 0; i < reads + 1; ++i) {
     view->SetText(QString());
     Settle();
@@ -163,32 +165,45 @@ TReadTimes MeasureRead(TForm1& form, qsizetype bytes, int reads) {
     // What Qt alone needs to hold the text: a document of its own, no view.
     auto document = std::make_unique<QTextDocument>();
     const double fill = TimeMs([&] { document->setPlainText(text); });
+    const int blocks = document->blockCount();
     document.reset();
-    // The view repainted with the new text ends the refresh.
-    const double ms = TimeMs([&] {
+    // Shown: the view repainted with the text's start. Filled: the whole text
+    // in the view, moved in while the window goes on answering; its longest
+    // event loop turn is the longest the window is frozen.
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const double shown = TimeMs([&] {
       read->click();
-      Settle();
+      view->viewport()->repaint();
     });
-    if (view->Text() != text) {
+    double longestTurn = shown;
+    while (view->Filling()) longestTurn = std::max(longestTurn, TimeMs(Settle));
+    const double filled = static_cast<double>(sinceClick.nsecsElapsed()) / 1e6;
+    if (view->Text() != text || view->document()->blockCount() != blocks) {
       std::fprintf(stderr, "output_bench: READ did not show the clipboard text exactly\n");
       std::exit(2);
     }
     if (i == 0) continue;  // warm-up
-    readMs.push_back(ms);
+    shownMs.push_back(shown);
+    filledMs.push_back(filled);
+    turnMs.push_back(longestTurn);
     documentMs.push_back(fill);
     clipboardMs.push_back(bare);
   }
-  read->click();  // once more, to count its lines
   std::printf("READ, %lld MB clipboard text (%lld lines), %d reads:\n",
-              static_cast<long long>(bytes >> 20), static_cast<long long>(view->document()->blockCount()),
-              reads);
-  std::printf("  READ click to repainted     median %7.1f ms   p25-p75 %.1f-%.1f\n",
-              Median(readMs), Quantile(readMs, 0.25), Quantile(readMs, 0.75));
-  std::printf("  bare QTextDocument fill     median %7.1f ms   (ratio %.2f)\n", Median(documentMs),
-              Median(Ratios(readMs, documentMs)));
+              static_cast<long long>(bytes >> 20),
+              static_cast<long long>(view->document()->blockCount()), reads);
+  std::printf("  READ click to text shown    median %7.1f ms   p25-p75 %.1f-%.1f\n", Median(shownMs),
+              Quantile(shownMs, 0.25), Quantile(shownMs, 0.75));
+  std::printf("  READ click to whole text    median %7.1f ms   p25-p75 %.1f-%.1f\n",
+              Median(filledMs), Quantile(filledMs, 0.25), Quantile(filledMs, 0.75));
+  std::printf("  longest freeze meanwhile    median %7.1f ms   max %.1f\n", Median(turnMs),
+              Quantile(turnMs, 1.0));
+  std::printf("  bare QTextDocument fill     median %7.1f ms   (whole text / bare: %.2f)\n",
+              Median(documentMs), Median(Ratios(filledMs, documentMs)));
   std::printf("  bare QClipboard::text       median %7.1f ms\n", Median(clipboardMs));
   view->SetText(QString());
-  return {Median(readMs), Median(documentMs)};
+  return {Median(shownMs), Median(filledMs), Quantile(turnMs, 1.0), Median(documentMs)};
 }
 
 }  // namespace
@@ -214,16 +229,25 @@ int main(int argc, char* argv[]) {
 
   const TReadTimes small = MeasureRead(form, qsizetype(1) << 20, reads * 2);
   const TReadTimes big = MeasureRead(form, qsizetype(10) << 20, reads);
-  const double growth = big.ReadMs / small.ReadMs;
-  std::printf("READ growth from 1 MB to 10 MB: x%.1f (budget <= x%.1f)\n", growth,
-              ReadGrowthBudget);
-  PrintResult({"READ 1 MB to view repainted", Format("%.1f ms", small.ReadMs),
-               Format("%.1f ms", small.DocumentMs), Format("%.1f ms", small.ReadMs), "-", true});
-  PrintResult({"READ 10 MB to view repainted", Format("%.1f ms", big.ReadMs),
-               Format("%.1f ms", big.DocumentMs), Format("%.1f ms", big.ReadMs),
-               Format("<= %.0f ms", Read10MBudgetMs), big.ReadMs <= Read10MBudgetMs});
-  PrintResult({"READ growth 1 MB to 10 MB", "", "", Format("x%.1f", growth),
+  const double growth = big.ShownMs / small.ShownMs;
+  std::printf("READ growth from 1 MB to 10 MB: text shown x%.1f (budget <= x%.1f); whole text "
+              "x%.1f, a bare QTextDocument x%.1f\n",
+              growth, ReadGrowthBudget, big.FilledMs / small.FilledMs,
+              big.DocumentMs / small.DocumentMs);
+  PrintResult({"READ 1 MB to text shown", Format("%.1f ms", small.ShownMs), "-",
+               Format("%.1f ms", small.ShownMs), "-", true});
+  PrintResult({"READ 10 MB to text shown", Format("%.1f ms", big.ShownMs), "-",
+               Format("%.1f ms", big.ShownMs), Format("<= %.0f ms", Read10MBudgetMs),
+               big.ShownMs <= Read10MBudgetMs});
+  PrintResult({"READ growth 1 MB to 10 MB, text shown", "-", "-", Format("x%.1f", growth),
                Format("<= x%.1f", ReadGrowthBudget), growth <= ReadGrowthBudget});
-  met = met && big.ReadMs <= Read10MBudgetMs && growth <= ReadGrowthBudget;
+  PrintResult({"READ 10 MB: longest freeze until whole", Format("%.1f ms", big.LongestTurnMs), "-",
+               Format("%.1f ms", big.LongestTurnMs), Format("<= %.0f ms", Read10MBudgetMs),
+               big.LongestTurnMs <= Read10MBudgetMs});
+  PrintResult({"READ 10 MB to whole text, vs bare QTextDocument", Format("%.1f ms", big.FilledMs),
+               Format("%.1f ms", big.DocumentMs), Format("x%.2f", big.FilledMs / big.DocumentMs),
+               "-", true});
+  met = met && big.ShownMs <= Read10MBudgetMs && big.LongestTurnMs <= Read10MBudgetMs &&
+        growth <= ReadGrowthBudget;
   return met ? 0 : 1;
 }

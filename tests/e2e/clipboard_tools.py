@@ -147,19 +147,21 @@ class ClipboardCase(MarkquillCase):
         with open(path, "wb") as out:
             out.write(data)
         xclip = self.session.start(["xclip", "-quiet", "-selection", "clipboard",
-                                    "-t", target, "-i", path], name="xclip")
+                                    "-t", target, "-i", path], name=os.path.basename(path))
 
         def offered():
             if xclip.poll() is not None:
                 raise AssertionError(f"xclip ended: {self.session.output_of(xclip)}")
-            result = self.session.run(["xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"])
-            return target.encode() in result.stdout.split()
+            # -quiet says so once it owns the clipboard, which for a large
+            # text is only after reading all of it.
+            return "Waiting for selection requests" in self.session.output_of(xclip)
 
         wait_until(offered, 10, lambda: f"xclip does not offer {target}")
         return xclip
 
     def start_peer(self, mode):
-        peer = self.session.start([peer_path(), mode], name="peer-" + mode)
+        peer = self.session.start([peer_path(), mode],
+                                  name=f"peer-{mode}-{time.monotonic_ns()}")
         wait_until(lambda: "ready" in self.session.output_of(peer) or peer.poll() is not None,
                    10, lambda: f"{mode} peer not ready")
         self.assertIsNone(peer.poll(), self.session.output_of(peer))

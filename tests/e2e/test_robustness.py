@@ -76,10 +76,9 @@ class TextsFromAnotherProgram(ClipboardCase):
                 self.assertLess(elapsed, READ_DEADLINE + SLACK, name)
         self.assertIsNone(self.markquill.poll())
 
-    # The view lays out a line without any break opportunity in time that
-    # grows with the square of its length: 35 s for this one. Wrapping at
-    # word boundaries only (QTextOption::WordWrap) in TOutputMemo takes 1 s.
-    @unittest.expectedFailure
+    # Qt lays out a word wider than the view in time that grows with the square
+    # of its length when it wraps at word boundaries first: half a minute for
+    # this one, had the view not wrapped it anywhere.
     def test_line_of_a_megabyte_without_spaces(self):
         data = b"x" * (1 << 20)
         elapsed = self.round_trip(data, "UTF8_STRING", data)

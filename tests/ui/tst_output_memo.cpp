@@ -1,3 +1,7 @@
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextBlock>
+
 #include "form1_fixture.h"
 
 namespace {
@@ -18,7 +22,15 @@ class TestOutputMemo : public QObject {
   void SetTextReadsBackExactly_data();
   void SetTextReadsBackExactly();
   void SetTextReplacesEverything();
+  void AnyTextAfterAnyOtherShowsAsSet();
+  void SetTextAgainStartsAtTheTop();
   void BigTextStaysExact();
+  void LongTextIsShownFirstAndFilledInTurns();
+  void ActingOnTheTextFinishesTheFill_data();
+  void ActingOnTheTextFinishesTheFill();
+  void NewTextStopsTheFill();
+  void LongWordsWrapAnywhere_data();
+  void LongWordsWrapAnywhere();
   void TypedLinesAreJoinedByCrLf_data();
   void TypedLinesAreJoinedByCrLf();
   void EditKeepsUntouchedCharacters();
@@ -68,6 +80,33 @@ void TestOutputMemo::SetTextReadsBackExactly() {
   COMPARE_TEXT(Memo->Text(), text);
 }
 
+namespace {
+
+// Lines of every break kind and some Japanese, `chars` long or a little more.
+QString BigText(qsizetype chars) {
+  const QString line = QStringLiteral("<p>") + Nbsp + QStringLiteral(u"段落\U0001F600</p>");
+  const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+  QString text;
+  for (int i = 0; text.size() < chars; ++i) text += line + breaks[i % 3];
+  return text;
+}
+
+// The blocks the document would hold had it taken the text in one go.
+QStringList BlocksOf(const QTextDocument& document) {
+  QStringList blocks;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    blocks += block.text();
+  return blocks;
+}
+
+QStringList BlocksOf(const QString& text) {
+  QTextDocument document;
+  document.setPlainText(text);
+  return BlocksOf(document);
+}
+
+}  // namespace
+
 void TestOutputMemo::SetTextReplacesEverything() {
   Memo->SetText(QStringLiteral("old\r\ntext"));
   QTest::keyClicks(Memo, QStringLiteral("typed"));
@@ -79,15 +118,136 @@ void TestOutputMemo::SetTextReplacesEverything() {
   QVERIFY(Memo->toPlainText().isEmpty());
 }
 
+// A text set after another reuses the lines they share; whatever the two are,
+// the view must end up as if the second had been set alone.
+void TestOutputMemo::AnyTextAfterAnyOtherShowsAsSet() {
+  const QString pieces[] = {QStringLiteral("<p>"), QStringLiteral("a"), QStringLiteral(u"表"),
+                            QString(Nbsp), QString(LineSep), QStringLiteral("\r\n"),
+                            QStringLiteral("\n"), QStringLiteral("\r"), QString(ParaSep),
+                            QString(QChar(0xFDD0)), QString(QChar(0xFDD1))};
+  QRandomGenerator random(20261212);
+  auto randomText = [&] {
+    QString text;
+    for (int n = random.bounded(12); n > 0; --n) text += pieces[random.bounded(11)];
+    return text;
+  };
+  QString before = randomText();
+  for (int round = 0; round < 3000; ++round) {
+    // Often a near copy: lines kept at the start and end, some changed between.
+    QString after = random.bounded(2) ? randomText() : before;
+    if (random.bounded(2)) after.insert(random.bounded(after.size() + 1), randomText());
+    if (random.bounded(2) && !after.isEmpty())
+      after.remove(random.bounded(after.size()), random.bounded(4));
+    Memo->SetText(before);
+    Memo->SetText(after);
+    const QString pair = Escaped(before) + QStringLiteral(" then ") + Escaped(after);
+    QVERIFY2(Memo->Text() == after, qPrintable(pair));
+    QVERIFY2(BlocksOf(*Memo->document()) == BlocksOf(after), qPrintable(pair));
+    QVERIFY2(!Memo->document()->isUndoAvailable(), qPrintable(pair));
+    before = after;
+  }
+}
+
+void TestOutputMemo::SetTextAgainStartsAtTheTop() {
+  const QString lines = QStringLiteral("<meta name=\"keyword\" content=\"\" />\r\n").repeated(200);
+  Memo->SetText(lines + QStringLiteral("old end"));
+  Memo->moveCursor(QTextCursor::End);
+  Memo->moveCursor(QTextCursor::Up, QTextCursor::KeepAnchor);
+  QVERIFY(Memo->verticalScrollBar()->value() > 0);
+  Memo->SetText(lines + QStringLiteral("new end"));
+  QCOMPARE(Memo->textCursor().position(), 0);
+  QVERIFY(!Memo->textCursor().hasSelection());
+  QCOMPARE(Memo->verticalScrollBar()->value(), 0);
+  COMPARE_TEXT(Memo->toPlainText().right(7), QStringLiteral("new end"));
+}
+
 void TestOutputMemo::BigTextStaysExact() {
-  QString line = QStringLiteral("<p>") + Nbsp + QStringLiteral(u"段落\U0001F600</p>");
-  QString text;
-  const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
-  for (int i = 0; text.size() < 2 * 1024 * 1024; ++i) text += line + breaks[i % 3];
+  const QString text = BigText(2 * 1024 * 1024);
   Memo->SetText(text);
-  QCOMPARE(Memo->Text().size(), text.size());
+  QVERIFY(Memo->Text() == text);
+  Memo->FinishFilling();
   QVERIFY(Memo->Text() == text);
   QCOMPARE(Memo->document()->blockCount(), text.count(QStringLiteral("<p>")) + 1);
+}
+
+// The first slice is cut between the CR and the LF of one break: a fill that
+// split them would give the view an empty line that is not in the text.
+void TestOutputMemo::LongTextIsShownFirstAndFilledInTurns() {
+  const QString text = QString(64 * 1024 - 1, u'x') + QStringLiteral("\r\n") + BigText(512 * 1024);
+  Memo->SetText(text);
+  QVERIFY(Memo->Filling());
+  QVERIFY(Memo->Text() == text);
+  QVERIFY(Memo->toPlainText().startsWith(QString(64 * 1024 - 1, u'x')));
+  QVERIFY(!Memo->document()->isUndoAvailable());
+
+  QTRY_VERIFY(!Memo->Filling());
+  QVERIFY(Memo->Text() == text);
+  QCOMPARE(BlocksOf(*Memo->document()), BlocksOf(text));
+  QVERIFY(!Memo->document()->isUndoAvailable());
+  QCOMPARE(Memo->textCursor().position(), 0);
+}
+
+void TestOutputMemo::ActingOnTheTextFinishesTheFill_data() {
+  QTest::addColumn<QString>("act");
+  QTest::newRow("key") << QStringLiteral("key");
+  QTest::newRow("input method") << QStringLiteral("input method");
+  QTest::newRow("mouse") << QStringLiteral("mouse");
+}
+
+// An edit or a selection made while part of the text is still on its way
+// would otherwise act on a document that lacks the rest.
+void TestOutputMemo::ActingOnTheTextFinishesTheFill() {
+  QFETCH(QString, act);
+  const QString line = QStringLiteral(u"行の\u00a0テキスト\r\n");
+  const QString text = line.repeated(100000);
+  Memo->SetText(text);
+  QVERIFY(Memo->Filling());
+  if (act == QLatin1String("key")) {
+    QTest::keyClick(Memo, Qt::Key_A);
+  } else if (act == QLatin1String("input method")) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("a"));
+    QApplication::sendEvent(Memo, &commit);
+  } else {
+    QTest::mouseClick(Memo->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::keyClick(Memo, Qt::Key_A);
+  }
+  QVERIFY(!Memo->Filling());
+  COMPARE_TEXT(Memo->Text().left(40), QStringLiteral("a") + text.left(39));
+  QVERIFY(Memo->Text() == QStringLiteral("a") + text);
+}
+
+void TestOutputMemo::NewTextStopsTheFill() {
+  Memo->SetText(BigText(1024 * 1024));
+  QVERIFY(Memo->Filling());
+  Memo->SetText(QStringLiteral("short\r\ntext"));
+  QVERIFY(!Memo->Filling());
+  QTest::qWait(50);
+  COMPARE_TEXT(Memo->toPlainText(), QStringLiteral("short\ntext"));
+  COMPARE_TEXT(Memo->Text(), QStringLiteral("short\r\ntext"));
+}
+
+void TestOutputMemo::LongWordsWrapAnywhere_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("anywhere");
+  QTest::newRow("header lines") << QStringLiteral("<meta name=\"keyword\" />\r\n").repeated(500) << false;
+  QTest::newRow("a long URL") << QStringLiteral("http://example.jp/") + QString(900, u'a') << false;
+  QTest::newRow("Japanese without spaces") << QStringLiteral(u"日本語の段落。").repeated(1000) << false;
+  QTest::newRow("a word of 1001") << QStringLiteral("a ") + QString(1001, u'x') << true;
+  QTest::newRow("no-break spaces do not break")
+      << (QStringLiteral("word") + Nbsp).repeated(300) << true;
+}
+
+// Only the showing changes: the text reads back as it was set.
+void TestOutputMemo::LongWordsWrapAnywhere() {
+  QFETCH(QString, text);
+  QFETCH(bool, anywhere);
+  Memo->SetText(text);
+  QCOMPARE(Memo->wordWrapMode(), anywhere ? QTextOption::WrapAnywhere
+                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QVERIFY(Memo->Text() == text);
+  Memo->SetText(QStringLiteral("short"));
+  QCOMPARE(Memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TestOutputMemo::TypedLinesAreJoinedByCrLf_data() {
