@@ -1,5 +1,6 @@
 #include "design.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
@@ -32,6 +33,23 @@ void ApplyPixelSize(QWidget* widget) {
 
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
 
+// Sizing a label lays out its caption in its font, and the first use of a
+// font costs a font file and its fallbacks: labels on pages that are not shown
+// at start are sized when they are first shown, not before the window maps.
+class TSizeWhenShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      watched->removeEventFilter(this);
+      static_cast<QLabel*>(watched)->adjustSize();
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 void ApplyDesignValues(QWidget* root) {
@@ -40,8 +58,9 @@ void ApplyDesignValues(QWidget* root) {
   ApplyPixelSize(root);
   const auto children = root->findChildren<QWidget*>();
   for (QWidget* child : children) ApplyPixelSize(child);
+  auto* sizer = new TSizeWhenShown(root);
   for (QLabel* label : root->findChildren<QLabel*>())
-    if (IsAutoSized(label)) label->adjustSize();
+    if (IsAutoSized(label)) label->installEventFilter(sizer);
 }
 
 void SetCaption(QLabel* label, const QString& caption) {

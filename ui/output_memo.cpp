@@ -20,7 +20,7 @@ constexpr qint64 TurnNanoseconds = 16'000'000;
 // Qt lays out a word that is wider than the view in time that grows with the
 // square of its length when it looks for word boundaries first: a megabyte
 // without a space freezes the window for half a minute. Beyond this length
-// the view wraps anywhere, which costs no more than wrapping at words.
+// the view wraps anywhere, which costs about as much as wrapping at words.
 constexpr qsizetype LongestWordWrappedAtBoundaries = 1000;
 
 // Chars after which a line may break: spaces, line breaks and the CJK scripts,
@@ -186,11 +186,13 @@ void TOutputMemo::FillFor(qint64 nanoseconds) {
   end.movePosition(QTextCursor::End);
   Setting = true;
   document()->setUndoRedoEnabled(false);
+  end.beginEditBlock();
   while (Filling() && (nanoseconds < 0 || turn.nsecsElapsed() < nanoseconds)) {
     const qsizetype cut = CutAfter(ExactText, Filled + Piece);
     end.insertText(QStringView(ExactText).sliced(Filled, cut - Filled).toString());
     Filled = cut;
   }
+  end.endEditBlock();
   document()->setUndoRedoEnabled(true);
   Setting = false;
   if (!Filling()) FillTimer.stop();

@@ -104,6 +104,19 @@ class TestMainWindow : public QObject {
     QCOMPARE(font.bold(), bold);
   }
 
+  // Labels that size themselves to their captions do so on pages shown later
+  // too, in their own fonts.
+  void autoSizedLabelsFitTheirCaptions() {
+    for (const char* menu : {"Menu0", "Menu1", "Menu2", "Menu3"}) {
+      Action(menu)->trigger();
+      for (QLabel* label : pages->ActivePage()->findChildren<QLabel*>()) {
+        if (!label->property("autoSize").toBool()) continue;
+        QVERIFY2(label->size() == label->sizeHint(), qPrintable(label->objectName()));
+        QVERIFY2(label->text().isEmpty() || label->width() > 0, qPrintable(label->objectName()));
+      }
+    }
+  }
+
   // A page change made by the program never reads the clipboard; one made by
   // the user always does, whichever page it leaves or enters.
   void pageChangeRule_data() {
