@@ -144,10 +144,19 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
   // In one edit block the cursor does not lay out the lines it passes to
   // remember its column.
   cursor.beginEditBlock();
-  if (head < oldEnd && head < nowEnd) {
-    cursor.setPosition(doc->findBlockByNumber(head).position());
-    const QTextBlock last = doc->findBlockByNumber(oldEnd - 1);
-    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+  auto selectLines = [&](qsizetype first, qsizetype last) {
+    cursor.setPosition(doc->findBlockByNumber(first).position());
+    const QTextBlock end = doc->findBlockByNumber(last);
+    cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
+  };
+  if (head < oldEnd && oldEnd == nowEnd) {  // as many lines: each changed one alone
+    for (qsizetype i = head; i < oldEnd; ++i) {
+      if (old[i] == now[i]) continue;
+      selectLines(i, i);
+      cursor.insertText(now[i].toString());
+    }
+  } else if (head < oldEnd && head < nowEnd) {
+    selectLines(head, oldEnd - 1);
     cursor.insertText(Joined(now, head, nowEnd));
   } else if (head < nowEnd) {  // lines added only
     if (head < old.size()) {
