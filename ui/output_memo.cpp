@@ -42,30 +42,33 @@ bool HasLongWord(QStringView text) {
   return false;
 }
 
+// How QTextCursor::insertText reads the text: the length of the block break
+// starting at `i` (2 for CR LF; 1 for CR, LF, U+2029 and Qt's frame marks),
+// 0 where there is none.
+qsizetype BreakAt(QStringView text, qsizetype i) {
+  const char16_t c = text[i].unicode();
+  if (c == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+  return c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 ? 1 : 0;
+}
+
 // The first place at or after `from` where the text can be cut without
-// changing the document's blocks: just after a line break, never between the
-// CR and LF of one. The end of the text when there is none.
-qsizetype CutAfter(const QString& text, qsizetype from) {
-  for (qsizetype i = std::max<qsizetype>(from, 1); i < text.size(); ++i) {
-    const QChar before = text.at(i - 1);
-    if (before == u'\n' || before == QChar::ParagraphSeparator ||
-        (before == u'\r' && text.at(i) != u'\n'))
-      return i;
-  }
+// changing the document's blocks: just after a break, never inside CR LF.
+// The end of the text when there is none.
+qsizetype CutAfter(QStringView text, qsizetype from) {
+  for (qsizetype i = std::max<qsizetype>(from - 1, 0); i < text.size(); ++i)
+    if (const qsizetype length = BreakAt(text, i)) return i + length;
   return text.size();
 }
 
-// The lines a text makes in the document, as QTextCursor::insertText breaks
-// it: at CR LF, CR, LF, U+2029 and Qt's frame marks.
+// The lines a text makes in the document, one a block.
 QList<QStringView> LinesOf(QStringView text) {
   QList<QStringView> lines;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c != u'\r' && c != u'\n' && c != QChar::ParagraphSeparator && c != 0xFDD0 && c != 0xFDD1)
-      continue;
+    const qsizetype length = BreakAt(text, i);
+    if (length == 0) continue;
     lines += text.sliced(start, i - start);
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    i += length - 1;
     start = i + 1;
   }
   lines += text.sliced(start);
@@ -155,27 +158,24 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
       selectLines(i, i);
       cursor.insertText(now[i].toString());
     }
-  } else if (head < oldEnd && head < nowEnd) {
-    selectLines(head, oldEnd - 1);
-    cursor.insertText(Joined(now, head, nowEnd));
-  } else if (head < nowEnd) {  // lines added only
-    if (head < old.size()) {
-      cursor.setPosition(doc->findBlockByNumber(head).position());
-      cursor.insertText(Joined(now, head, nowEnd) + u'\n');
-    } else {
-      cursor.movePosition(QTextCursor::End);
-      cursor.insertText(u'\n' + Joined(now, head, nowEnd));
-    }
-  } else if (head < oldEnd) {  // lines removed only
+  } else if (head < oldEnd || head < nowEnd) {
+    // The lines between those kept go with the break that ends them, or,
+    // when none is kept after them, with the break that ends the last kept.
+    QString lines = Joined(now, head, nowEnd);
+    const bool added = head < nowEnd;
     if (oldEnd < old.size()) {
       cursor.setPosition(doc->findBlockByNumber(head).position());
       cursor.setPosition(doc->findBlockByNumber(oldEnd).position(), QTextCursor::KeepAnchor);
-    } else {
+      if (added) lines += u'\n';
+    } else if (head > 0) {
       const QTextBlock kept = doc->findBlockByNumber(head - 1);
       cursor.setPosition(kept.position() + kept.length() - 1);
       cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      if (added) lines.prepend(u'\n');
+    } else {
+      cursor.select(QTextCursor::Document);
     }
-    cursor.removeSelectedText();
+    cursor.insertText(lines);
   }
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(true);
