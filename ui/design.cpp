@@ -1,9 +1,12 @@
 #include "design.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QFont>
 #include <QLabel>
 #include <QWidget>
+
+namespace {
 
 void InstallFontSubstitutes() {
   static const bool installed = [] {
@@ -21,15 +24,7 @@ void InstallFontSubstitutes() {
   (void)installed;
 }
 
-namespace {
-
-void ApplyPixelSize(QWidget* widget) {
-  const QVariant pixelSize = widget->property("fontPixelSize");
-  if (!pixelSize.isValid()) return;
-  QFont font = widget->font();
-  font.setPixelSize(pixelSize.toInt());
-  widget->setFont(font);
-}
+constexpr char PixelSizeProperty[] = "fontPixelSize";
 
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
 
@@ -52,12 +47,27 @@ class TSizeWhenShown : public QObject {
 
 }  // namespace
 
+TDesignFonts::TDesignFonts() {
+  InstallFontSubstitutes();
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+TDesignFonts::~TDesignFonts() { QCoreApplication::instance()->removeEventFilter(this); }
+
+// setupUi sets a widget's font, then at once its pixel height, before it
+// creates the widget's children: they inherit the final height.
+bool TDesignFonts::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType() &&
+      static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == PixelSizeProperty) {
+    auto* widget = static_cast<QWidget*>(watched);
+    QFont font = widget->font();
+    font.setPixelSize(widget->property(PixelSizeProperty).toInt());
+    widget->setFont(font);
+  }
+  return false;
+}
+
 void ApplyDesignValues(QWidget* root) {
-  // Parents first, so that children without a font of their own inherit the
-  // parent's pixel height.
-  ApplyPixelSize(root);
-  const auto children = root->findChildren<QWidget*>();
-  for (QWidget* child : children) ApplyPixelSize(child);
   auto* sizer = new TSizeWhenShown(root);
   for (QLabel* label : root->findChildren<QLabel*>())
     if (IsAutoSized(label)) label->installEventFilter(sizer);

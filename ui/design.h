@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 class QLabel;
@@ -9,11 +10,20 @@ class QWidget;
 // height in pixels (dynamic property "fontPixelSize"), and some labels size
 // themselves to their caption (dynamic property "autoSize").
 
-// Maps the design's Windows font families onto what a Linux desktop has, once
-// per process, before any widget asks for a font.
-void InstallFontSubstitutes();
+// Alive around setupUi: maps the design's Windows font families onto what a
+// Linux desktop has, and gives each widget its pixel height the moment setupUi
+// sets it. A widget that laid out text in its font before the height came
+// would load a font engine, with its fallbacks, that is never used again.
+class TDesignFonts : public QObject {
+ public:
+  TDesignFonts();
+  ~TDesignFonts() override;
 
-// Applies the pixel heights and auto-sizing of `root` and all its children.
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Sizes the auto-sized labels of `root` to their captions.
 void ApplyDesignValues(QWidget* root);
 
 // Sets a label's caption; an auto-sized label follows its new caption.

@@ -9,8 +9,10 @@
 #include "form2.h"
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-  InstallFontSubstitutes();
-  setupUi(this);
+  {
+    const TDesignFonts fonts;
+    setupUi(this);
+  }
   DesignOuterSize = size();
   ApplyDesignValues(this);
   setWindowTitle(ApplicationTitle());

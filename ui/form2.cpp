@@ -9,8 +9,10 @@
 TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-  InstallFontSubstitutes();
-  setupUi(this);
+  {
+    const TDesignFonts fonts;
+    setupUi(this);
+  }
   ApplyDesignValues(this);
   move(92, 168);
 
