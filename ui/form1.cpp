@@ -1,7 +1,11 @@
 #include "form1.h"
 
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
 #include <QShowEvent>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <exception>
 
 #include "application.h"
@@ -11,7 +15,7 @@
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   {
     const TDesignFonts fonts;
-    setupUi(this);
+    Ui::TForm1::setupUi(this);
   }
   DesignOuterSize = size();
   ApplyDesignValues(this);
@@ -21,13 +25,24 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   move(0, 0);
+  ConnectHandlers();
+}
 
+void TForm1::BuildPages() {
+  if (PagesBuilt) return;
+  PagesBuilt = true;
+  {
+    const TDesignFonts fonts;
+    Ui::THeaderPage::setupUi(TabSheet2);
+    Ui::TTagCssPage::setupUi(TabSheet3);
+    Ui::TClipboardPage::setupUi(TabSheet4);
+  }
+  for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4}) ApplyDesignValues(page);
   InitHeaderPage();
   InitTagPanel();
   InitCssPanel();
-
   Form2 = new TForm2(this);
-  ConnectHandlers();
+  ConnectPageHandlers();
 }
 
 template <typename Handler>
@@ -50,7 +65,12 @@ void TForm1::ConnectHandlers() {
   connect(Menu3, &QAction::triggered, this, Guarded(&TForm1::Menu3Click));
   connect(MenuHelp2, &QAction::triggered, this, Guarded(&TForm1::MenuHelp2Click));
 
+  // A page is filled before it is shown.
+  connect(PageControl1, &TPageControl::Changing, this, Guarded(&TForm1::BuildPages));
   connect(PageControl1, &TPageControl::Change, this, Guarded(&TForm1::PageControl1Change));
+}
+
+void TForm1::ConnectPageHandlers() {
   connect(Button7, &QPushButton::clicked, this, Guarded(&TForm1::Button7Click));
   connect(Button8, &QPushButton::clicked, this, Guarded(&TForm1::Button8Click));
   connect(Button9, &QPushButton::clicked, this, Guarded(&TForm1::Button9Click));
@@ -70,19 +90,30 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!FrameCorrected && windowHandle()) windowHandle()->installEventFilter(this);
+  if ((!FrameCorrected || !PagesBuilt) && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (!FrameCorrected && watched == windowHandle() && event->type() == QEvent::Expose) {
+  if (watched != windowHandle() || event->type() != QEvent::Expose)
+    return QMainWindow::eventFilter(watched, event);
+  if (!FrameCorrected) {
     const QMargins frame = windowHandle()->frameMargins();
     if (!frame.isNull()) {
       FrameCorrected = true;
-      windowHandle()->removeEventFilter(this);
       resize(DesignOuterSize.shrunkBy(frame));
     }
   }
-  return QMainWindow::eventFilter(watched, event);
+  const bool firstFrame = !PagesBuilt && windowHandle()->isExposed();
+  if (firstFrame) {
+    // The first frame is painted and sent to the X server before the pages
+    // that it does not show are built.
+    static_cast<QObject*>(windowHandle())->event(event);
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+      if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
+    BuildPages();
+  }
+  if (FrameCorrected && PagesBuilt) windowHandle()->removeEventFilter(this);
+  return firstFrame;
 }
 
 void TForm1::MenuQuitClick() { close(); }
@@ -106,6 +137,7 @@ void TForm1::Menu2Click() { PageControl1->SetActivePage(TabSheet3); }
 void TForm1::Menu3Click() { PageControl1->SetActivePage(TabSheet4); }
 
 void TForm1::MenuHelp2Click() {
+  BuildPages();
   // An already shown help window is neither raised nor focused.
   if (!Form2->isVisible()) Form2->show();
 }

@@ -3,13 +3,24 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "ui_clipboard_page.h"
 #include "ui_form1.h"
+#include "ui_header_page.h"
+#include "ui_tag_css_page.h"
 
 class TForm2;
 
 // The main window. Its widgets hold all state; the handlers of every page are
 // its methods, each page's in a file of its own (form1_*.cpp).
-class TForm1 : public QMainWindow, private Ui::TForm1 {
+//
+// Only what the first frame shows is built before the window maps: the pages
+// behind the TITLE page and the help window follow once that frame is on the
+// screen, or before the first page change if that comes sooner.
+class TForm1 : public QMainWindow,
+               private Ui::TForm1,
+               private Ui::THeaderPage,
+               private Ui::TTagCssPage,
+               private Ui::TClipboardPage {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -24,7 +35,9 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void BuildPages();
   void ConnectHandlers();
+  void ConnectPageHandlers();
   // Wraps a handler so that an exception escaping it is reported and the
   // program goes on.
   template <typename Handler>
@@ -66,7 +79,8 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   void Button6Click();
   void ValueReset();
 
-  TForm2* Form2;
+  bool PagesBuilt = false;
+  TForm2* Form2 = nullptr;
   // The design's size includes the window manager's frame, which Qt leaves
   // out and which is known only once the window is framed.
   QSize DesignOuterSize;

@@ -56,6 +56,7 @@ void TPageControl::StepPage(int step) {
 
 // Runs while the page being left is still the current one.
 void TPageControl::PageChanging() {
+  emit Changing();
   QWidget* leaving = currentWidget();
   QWidget* focus = window()->focusWidget();
   FocusOnLeftPage = leaving && focus && (focus == leaving || leaving->isAncestorOf(focus));

@@ -17,6 +17,8 @@ class TPageControl : public QTabWidget {
  signals:
   // A change made by the user, emitted once the new page is active.
   void Change();
+  // Any change, the program's too, emitted before the pages switch.
+  void Changing();
 
  private:
   void AddPageShortcut(const QKeySequence& keys, int step);

@@ -117,6 +117,26 @@ class TestMainWindow : public QObject {
     }
   }
 
+  // The pages behind TITLE are built once the first frame is out; a page or
+  // the help window asked for sooner is built on the spot, before it shows.
+  void pagesAskedForBeforeTheFirstFrame_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("HEADER") << "Menu1" << "ComboBox1";
+    QTest::newRow("TAG/CSS") << "Menu2" << "Button6";
+    QTest::newRow("CLIPBOARD") << "Menu3" << "Memo1";
+    QTest::newRow("help") << "MenuHelp2" << "Form2";
+  }
+  void pagesAskedForBeforeTheFirstFrame() {
+    QFETCH(QString, action);
+    QFETCH(QString, shows);
+    TForm1 unshown;
+    unshown.findChild<QAction*>(action)->trigger();
+    auto* widget = unshown.findChild<QWidget*>(shows);
+    QVERIFY(widget);
+    QVERIFY(widget->isWindow() ? widget->isVisible() : widget->isVisibleTo(&unshown));
+  }
+
   // A page change made by the program never reads the clipboard; one made by
   // the user always does, whichever page it leaves or enters.
   void pageChangeRule_data() {
