@@ -100,6 +100,8 @@ bool MeasureClip(TForm1& form, int clicks) {
     Settle();
     const double setText = TimeMs([&] { view->SetText(text + QStringLiteral(" ")); }) * 1000;
     const double page = TimeMs([&] { clipboardPage->trigger(); }) * 1000;
+    // The next click starts, as a user's would, from this click's text.
+    view->SetText(text);
     Settle();
     if (i < warmups) continue;
     clipUs.push_back(click);
