@@ -155,8 +155,22 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
   if (head < oldEnd && oldEnd == nowEnd) {  // as many lines: each changed one alone
     for (qsizetype i = head; i < oldEnd; ++i) {
       if (old[i] == now[i]) continue;
-      selectLines(i, i);
-      cursor.insertText(now[i].toString());
+      // Replaced with a break next to it, the line is laid out when next
+      // painted: Qt lays out at once a change that stays inside one block,
+      // and the line that changed is seldom on the screen.
+      if (i + 1 < old.size()) {
+        cursor.setPosition(doc->findBlockByNumber(i).position());
+        cursor.setPosition(doc->findBlockByNumber(i + 1).position(), QTextCursor::KeepAnchor);
+        cursor.insertText(now[i].toString() + u'\n');
+      } else if (i > 0) {
+        const QTextBlock before = doc->findBlockByNumber(i - 1);
+        cursor.setPosition(before.position() + before.length() - 1);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.insertText(u'\n' + now[i].toString());
+      } else {
+        selectLines(i, i);
+        cursor.insertText(now[i].toString());
+      }
     }
   } else if (head < oldEnd || head < nowEnd) {
     // The lines between those kept go with the break that ends them, or,
