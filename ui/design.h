@@ -12,8 +12,9 @@ class QWidget;
 
 // Alive around setupUi: maps the design's Windows font families onto what a
 // Linux desktop has, and gives each widget its pixel height the moment setupUi
-// sets it. A widget that laid out text in its font before the height came
-// would load a font engine, with its fallbacks, that is never used again.
+// sets it. A widget that laid out its text before the height came would load,
+// wherever the default size is not the design's, a font engine with its
+// fallbacks only to drop it.
 class TDesignFonts : public QObject {
  public:
   TDesignFonts();
@@ -23,7 +24,7 @@ class TDesignFonts : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Sizes the auto-sized labels of `root` to their captions.
+// Sizes each auto-sized label of `root` to its caption when first shown.
 void ApplyDesignValues(QWidget* root);
 
 // Sets a label's caption; an auto-sized label follows its new caption.
