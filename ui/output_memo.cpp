@@ -147,42 +147,20 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
   // In one edit block the cursor does not lay out the lines it passes to
   // remember its column.
   cursor.beginEditBlock();
-  auto selectLines = [&](qsizetype first, qsizetype last) {
-    cursor.setPosition(doc->findBlockByNumber(first).position());
-    const QTextBlock end = doc->findBlockByNumber(last);
-    cursor.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
-  };
-  if (head < oldEnd && oldEnd == nowEnd) {  // as many lines: each changed one alone
-    for (qsizetype i = head; i < oldEnd; ++i) {
-      if (old[i] == now[i]) continue;
-      // Replaced with a break next to it, the line is laid out when next
-      // painted: Qt lays out at once a change that stays inside one block,
-      // and the line that changed is seldom on the screen.
-      if (i + 1 < old.size()) {
-        cursor.setPosition(doc->findBlockByNumber(i).position());
-        cursor.setPosition(doc->findBlockByNumber(i + 1).position(), QTextCursor::KeepAnchor);
-        cursor.insertText(now[i].toString() + u'\n');
-      } else if (i > 0) {
-        const QTextBlock before = doc->findBlockByNumber(i - 1);
-        cursor.setPosition(before.position() + before.length() - 1);
-        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        cursor.insertText(u'\n' + now[i].toString());
-      } else {
-        selectLines(i, i);
-        cursor.insertText(now[i].toString());
-      }
-    }
-  } else if (head < oldEnd || head < nowEnd) {
-    // The lines between those kept go with the break that ends them, or,
-    // when none is kept after them, with the break that ends the last kept.
-    QString lines = Joined(now, head, nowEnd);
-    const bool added = head < nowEnd;
-    if (oldEnd < old.size()) {
-      cursor.setPosition(doc->findBlockByNumber(head).position());
-      cursor.setPosition(doc->findBlockByNumber(oldEnd).position(), QTextCursor::KeepAnchor);
+  // Lines [first, oldStop) of the document become lines [first, nowStop) of
+  // the new text. They go with the break that ends them, or, when none is
+  // kept after them, with the break that ends the last kept: an edit across
+  // a break is laid out when next painted, while Qt lays out at once one that
+  // stays inside a block, and the line that changed is seldom on the screen.
+  auto replaceLines = [&](qsizetype first, qsizetype oldStop, qsizetype nowStop) {
+    QString lines = Joined(now, first, nowStop);
+    const bool added = first < nowStop;
+    if (oldStop < old.size()) {
+      cursor.setPosition(doc->findBlockByNumber(first).position());
+      cursor.setPosition(doc->findBlockByNumber(oldStop).position(), QTextCursor::KeepAnchor);
       if (added) lines += u'\n';
-    } else if (head > 0) {
-      const QTextBlock kept = doc->findBlockByNumber(head - 1);
+    } else if (first > 0) {
+      const QTextBlock kept = doc->findBlockByNumber(first - 1);
       cursor.setPosition(kept.position() + kept.length() - 1);
       cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
       if (added) lines.prepend(u'\n');
@@ -190,6 +168,12 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
       cursor.select(QTextCursor::Document);
     }
     cursor.insertText(lines);
+  };
+  if (head < oldEnd && oldEnd == nowEnd) {  // as many lines: each changed one alone
+    for (qsizetype i = head; i < oldEnd; ++i)
+      if (old[i] != now[i]) replaceLines(i, i + 1, i + 1);
+  } else if (head < oldEnd || head < nowEnd) {
+    replaceLines(head, oldEnd, nowEnd);
   }
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(true);
