@@ -58,6 +58,14 @@ QString WithLine(int at, const QString& line) {
   return Joined(lines);
 }
 
+// Lines inserted before the given start lines, in order.
+QString WithLines(const QList<QPair<int, QString>>& inserted) {
+  QStringList lines = StartLines();
+  int shift = 0;
+  for (const auto& [before, line] : inserted) lines.insert(before + shift++, line);
+  return Joined(lines);
+}
+
 QString WithTitle(const QString& title) {
   QStringList lines = StartLines();
   lines[TitleLine] = QStringLiteral("  <title>%1</title>").arg(title);
@@ -81,7 +89,27 @@ QStringList PageState(QWidget* page) {
 const char* const EditNames[] = {"Edit1", "Edit2",  "Edit3",  "Edit4",  "Edit5",  "Edit6",  "Edit7",  "Edit8",
                                  "Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15", "Edit16"};
 
-enum class Action { None, PickByArrowKeys, TypeIntoList, TypeIntoEdit };
+// Every edit holding its own name, so that two edits read into each other's
+// fields show as two lines that differ.
+const QString EveryEditHeader = WithLines({
+    {ContentTypeLine, R"(  <base href="Edit7" />)"},
+    {GeneratorLine, R"(  <meta name="author" content="Edit1" />)"},
+    {GeneratorLine, R"(  <meta name="description" content="Edit2" />)"},
+    {GeneratorLine, R"(  <meta name="keyword" content="Edit3" />)"},
+    {TitleLine, R"(  <link rev="made" href="mailto:Edit4" />)"},
+    {TitleLine, R"(  <link rel="stylesheet" href="Edit5" />)"},
+    {TitleLine, R"(  <link rel="contents" href="Edit8" />)"},
+    {TitleLine, R"(  <link rel="index" href="Edit9" />)"},
+    {TitleLine, R"(  <link rel="parent" href="Edit10" />)"},
+    {TitleLine, R"(  <link rel="start" href="Edit11" />)"},
+    {TitleLine, R"(  <link rel="next" href="Edit12" />)"},
+    {TitleLine, R"(  <link rel="prev" href="Edit13" />)"},
+    {StyleEndLine, "    a:link { color: Edit14 }"},
+    {StyleEndLine, "    a:visited { color: Edit15 }"},
+    {StyleEndLine, "    a:active { color: Edit16 }"},
+}).replace(QStringLiteral("<title></title>"), QStringLiteral("<title>Edit6</title>"));
+
+enum class Action { None, PickByArrowKeys, TypeIntoList, TypeIntoEdit, TypeIntoEveryEdit };
 
 }  // namespace
 
@@ -181,6 +209,7 @@ void TestHeaderPage::ClipPublishesHeader_data() {
                                  << WithLine(ContentTypeLine, R"(  <base href=" x" />)");
   QTest::newRow("previous only") << Action::TypeIntoEdit << "Edit13" << "p.html"
                                  << WithLine(TitleLine, R"(  <link rel="prev" href="p.html" />)");
+  QTest::newRow("every edit, each its own name") << Action::TypeIntoEveryEdit << "" << "" << EveryEditHeader;
 }
 
 // Also: CLIP leaves the page as it was, going back to it shows the same
@@ -203,6 +232,9 @@ void TestHeaderPage::ClipPublishesHeader() {
       break;
     case Action::TypeIntoEdit:
       Type(Find<QLineEdit>(name), text);
+      break;
+    case Action::TypeIntoEveryEdit:
+      for (const char* edit : EditNames) Type(Find<QLineEdit>(edit), QString::fromLatin1(edit));
       break;
   }
   if (QTest::currentTestFailed()) return;

@@ -198,6 +198,20 @@ class TestMainWindow : public QObject {
     QCOMPARE(Clipboard()->text(), QString());
   }
 
+  // Tab runs from the view through READ, CLIP and CLEAR, and never types a
+  // tab into the view.
+  void clipboardPageTabOrder() {
+    Action("Menu3")->trigger();
+    memo->setFocus(Qt::TabFocusReason);
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"Memo1", "Button7", "Button8", "Button9"}));
+    QCOMPARE(memo->Text(), QString());
+  }
+
   void clipWithEmptyViewEqualsClear() {
     Action("Menu3")->trigger();
     Button("Button8")->click();

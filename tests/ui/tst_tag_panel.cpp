@@ -112,6 +112,8 @@ void TestTagPanel::PickShowsSlotsOfElement() {
     QVERIFY2(Extra(k)->isHidden() == (k >= shownEdits), slot);
     QVERIFY2(Extra(k)->text().isEmpty(), slot);
     QCOMPARE(ExtraLabel(k)->text(), captions[k]);
+    // A caption sizes itself to its text, or a longer one is cut off.
+    QCOMPARE(ExtraLabel(k)->size(), ExtraLabel(k)->sizeHint());
   }
   QCOMPARE(Find<QLineEdit>("Edit17")->text(), QStringLiteral("c"));
   QCOMPARE(Find<QLineEdit>("Edit18")->text(), QStringLiteral("i"));
