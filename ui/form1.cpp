@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QShowEvent>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -42,6 +43,7 @@ void TForm1::BuildPages() {
   InitTagPanel();
   InitCssPanel();
   Form2 = new TForm2(this);
+  PlaceHelpWindow();
   ConnectPageHandlers();
 }
 
@@ -96,13 +98,7 @@ void TForm1::showEvent(QShowEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle() || event->type() != QEvent::Expose)
     return QMainWindow::eventFilter(watched, event);
-  if (!FrameCorrected) {
-    const QMargins frame = windowHandle()->frameMargins();
-    if (!frame.isNull()) {
-      FrameCorrected = true;
-      resize(DesignOuterSize.shrunkBy(frame));
-    }
-  }
+  if (!FrameCorrected) FitToFrame();
   const bool firstFrame = !PagesBuilt && windowHandle()->isExposed();
   if (firstFrame) {
     // The first frame is painted and sent to the X server before the pages
@@ -114,6 +110,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   if (FrameCorrected && PagesBuilt) windowHandle()->removeEventFilter(this);
   return firstFrame;
+}
+
+// The design's outer size holds where the frame leaves room for the design's
+// content; a thicker frame (GNOME's and KDE's title bars) makes the window
+// taller or wider instead of cutting into the pages.
+void TForm1::FitToFrame() {
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  FrameCorrected = true;
+  const QRect pages = PageControl1->geometry();
+  const QSize content(pages.right() + 1 + DesignMarginRight,
+                      menuBar()->height() + pages.bottom() + 1 + DesignMarginBelow);
+  const QSize client = DesignOuterSize.shrunkBy(frame).expandedTo(content);
+  HeightBeyondDesign = client.height() + frame.top() + frame.bottom() - DesignOuterSize.height();
+  resize(client);
+  PlaceHelpWindow();
+}
+
+// The help window first opens just below the main window, however tall the
+// frame made that.
+void TForm1::PlaceHelpWindow() {
+  if (Form2 && !Form2->isVisible()) Form2->move(DesignHelpPosition + QPoint(0, HeightBeyondDesign));
 }
 
 void TForm1::MenuQuitClick() { close(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 
 #include "ui_clipboard_page.h"
@@ -79,10 +80,21 @@ class TForm1 : public QMainWindow,
   void Button6Click();
   void ValueReset();
 
+  void FitToFrame();
+  void PlaceHelpWindow();
+
   bool PagesBuilt = false;
   TForm2* Form2 = nullptr;
   // The design's size includes the window manager's frame, which Qt leaves
   // out and which is known only once the window is framed.
   QSize DesignOuterSize;
   bool FrameCorrected = false;
+  // The design's frame (a 4 px border, 19 px caption and 19 px menu bar) left
+  // these margins right of and below PageControl1.
+  static constexpr int DesignMarginRight = 6;
+  static constexpr int DesignMarginBelow = 5;
+  // How much taller than designed the frame made the window.
+  int HeightBeyondDesign = 0;
+  // 4 px below the main window as designed.
+  static constexpr QPoint DesignHelpPosition{92, 168};
 };

@@ -14,7 +14,6 @@ TForm2::TForm2(QWidget* parent)
     setupUi(this);
   }
   ApplyDesignValues(this);
-  move(92, 168);
 
   // Set on the document, not the view: the view would lay out a line of
   // Japanese at once, which costs start-up about 2 MB of the fixed-pitch
