@@ -4,7 +4,6 @@ manager takes it and no keeper starts. Every way of quitting ends with
 status 0; losing the X server ends markquill and the keeper."""
 
 import os
-import signal
 import time
 import unittest
 
@@ -21,16 +20,12 @@ class KeptText(ClipboardCase):
         if route == "F10":
             self.key("F10")
         elif route == "close box":
-            x, y, width, _ = window.outer_geometry()
-            _, right, top, _ = window.frame_extents()
-            session.run(["xdotool", "mousemove", str(x + width - right - 8), str(y + top // 2),
-                         "click", "1"])
+            session.click_close_box(window)
         elif route == "window manager's close with the help window shown":
             self.key("F1")
             session.wait_for_active(session.wait_for_window(self.markquill, HELP_TITLE))
-            self.key("alt+Tab")
-            session.wait_for_active(window)
-            self.key("alt+F4")  # openbox closes the active window
+            session.switch_to(window)
+            session.close_active_window()
         else:
             raise ValueError(route)
 
@@ -125,9 +120,8 @@ class KeptText(ClipboardCase):
         keeper = self.the_keeper()
         self.markquill, self.main_window = self.session.start_markquill()
 
-        xvfb = next(p for p in self.session._processes if p.log_name == "xvfb")
         start = time.monotonic()
-        xvfb.send_signal(signal.SIGKILL)
+        self.session.kill_display_server()
         self.session.wait_for_exit(self.markquill, 5)
         wait_until(lambda: not os.path.exists(f"/proc/{keeper}") or keeper not in
                    keepers(self.session), 5, lambda: f"keeper {keeper} still runs")

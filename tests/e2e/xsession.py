@@ -7,6 +7,8 @@ runs COMMAND on a fresh server and exits with its status.
 """
 
 import ctypes
+import glob
+import json
 import os
 import re
 import select
@@ -57,18 +59,56 @@ def wait_until(condition, timeout, describe):
         delay = min(delay * 2, 0.1)
 
 
+def signal_process(process, number):
+    """Signals a process we started, or its whole group when it leads one."""
+    try:
+        if getattr(process, "group", False):
+            os.killpg(process.pid, number)
+        else:
+            process.send_signal(number)
+    except ProcessLookupError:
+        pass
+
+
 def stop_process(process, timeout=STOP_TIMEOUT):
     """Ends a process we started: terminate, then kill after the deadline."""
-    if process.poll() is None:
-        process.terminate()
+    if process.poll() is None or getattr(process, "group", False):
+        signal_process(process, signal.SIGTERM)
         try:
             process.wait(timeout)
         except subprocess.TimeoutExpired:
-            process.kill()
+            signal_process(process, signal.SIGKILL)
             process.wait(timeout)
     for stream in (process.stdin, process.stdout, process.stderr):
         if stream:
             stream.close()
+
+
+def _read_until_newline(fd, alive, describe):
+    """A line written to a pipe by a process being started, without its
+    newline; fails with describe() when the process ends first."""
+    data = b""
+    deadline = time.monotonic() + START_TIMEOUT
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not alive():
+            raise RuntimeError(describe())
+        ready, _, _ = select.select([fd], [], [], min(left, 0.1))
+        if ready:
+            chunk = os.read(fd, 256)
+            if not chunk:
+                raise RuntimeError(describe())
+            data += chunk
+    return data.decode().strip()
+
+
+def _read_line(path):
+    try:
+        with open(path, encoding="ascii") as file:
+            line = file.readline()
+    except OSError:
+        return None
+    return line.strip() if line.endswith("\n") else None
 
 
 class Window:
@@ -154,17 +194,35 @@ class Window:
         return (x - left, y - top, width + left + right, height + top + bottom)
 
 
-class XSession:
-    """Xvfb on a display it picks itself, with openbox managing it."""
+DESKTOPS = ("openbox", "mutter", "kwin")
 
-    def __init__(self, width=1280, height=800):
-        self.screen = f"{width}x{height}x24"
+
+def desktop_kind():
+    """The desktop the suites run under: MARKQUILL_DESKTOP, openbox by default."""
+    kind = os.environ.get("MARKQUILL_DESKTOP", "openbox")
+    if kind not in DESKTOPS:
+        raise ValueError(f"MARKQUILL_DESKTOP={kind!r}: one of {', '.join(DESKTOPS)}")
+    return kind
+
+
+class XSession:
+    """A private desktop with a session bus, on an X display it picks itself:
+    - openbox: Xvfb with openbox managing it;
+    - mutter: GNOME's compositor, headless, with its XWayland, the
+      environment as a GNOME Wayland session sets it;
+    - kwin: KDE's compositor, likewise."""
+
+    def __init__(self, kind=None, width=1280, height=800):
+        self.kind = kind or desktop_kind()
+        self.width, self.height = width, height
         self.display = None
         self.env = None
         self._processes = []
         self._clipboard_servers = []
         self._runtime_dir = None
         self._log_dir = None
+        self._display_server = None
+        self._desktop = None
 
     # -- lifetime -------------------------------------------------------
 
@@ -184,13 +242,78 @@ class XSession:
         self._runtime_dir = tempfile.mkdtemp(prefix="markquill-e2e-run-")
         os.chmod(self._runtime_dir, 0o700)
         self._log_dir = tempfile.mkdtemp(prefix="markquill-e2e-log-")
-        self._start_xvfb()
         self.env = dict(os.environ)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                     "XDG_SESSION_TYPE", "MARKQUILL_DESKTOP"):
+            self.env.pop(name, None)
         # A UTF-8 locale, as a desktop has; xprop decodes titles by it.
-        self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=self._runtime_dir,
-                        QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self._start_openbox()
+        self.env.update(XDG_RUNTIME_DIR=self._runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        if self.kind == "openbox":
+            self._display_server = self._start_xvfb()
+            self.env["DISPLAY"] = self.display
+            self._desktop = self._start_in_session_bus(
+                ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], "openbox")
+        elif self.kind == "mutter":
+            wayland = "wayland-markquill"
+            self._desktop = self._display_server = self._start_in_session_bus(
+                ["mutter", "--wayland", "--headless", "--virtual-monitor",
+                 f"{self.width}x{self.height}", f"--wayland-display={wayland}"], "mutter")
+            found = wait_until(
+                lambda: self._ended() or re.search(r"Using public X11 display (:\d+)",
+                                                   self._log("mutter")),
+                START_TIMEOUT, lambda: f"mutter named no X display: {self._log('mutter')}")
+            self.display = found.group(1)
+            authority = wait_until(
+                lambda: glob.glob(os.path.join(self._runtime_dir, ".mutter-Xwaylandauth.*")),
+                START_TIMEOUT, lambda: "mutter made no X authority file")
+            self.env.update(DISPLAY=self.display, XAUTHORITY=authority[0],
+                            WAYLAND_DISPLAY=wayland, XDG_SESSION_TYPE="wayland")
+        else:
+            wayland = "wayland-markquill"
+            # The installed binary carries file capabilities, which these
+            # machines refuse to run; a copy has none.
+            kwin = os.path.join(self._runtime_dir, "kwin_wayland")
+            shutil.copy(shutil.which("kwin_wayland"), kwin)
+            display_file = os.path.join(self._runtime_dir, "display")
+            self._desktop = self._display_server = self._start_in_session_bus(
+                [kwin, "--virtual", "--xwayland", "--socket", wayland, "--width", str(self.width),
+                 "--height", str(self.height), "--no-lockscreen", "--exit-with-session",
+                 f"sh -c 'echo \"$DISPLAY\" > {display_file}; exec sleep infinity'"], "kwin")
+            self.display = wait_until(
+                lambda: self._ended() or _read_line(display_file), START_TIMEOUT,
+                lambda: f"kwin named no X display: {self._log('kwin')}")
+            self.env.update(DISPLAY=self.display, WAYLAND_DISPLAY=wayland,
+                            XDG_SESSION_TYPE="wayland")
+        self._wait_for_window_manager()
+
+    def _ended(self):
+        """Fails when the desktop has ended; None while it runs."""
+        if self._desktop.poll() is not None:
+            raise RuntimeError(f"{self.kind} ended: {self._log(self.kind)}")
+        return None
+
+    def _start_in_session_bus(self, args, name):
+        """Starts a desktop process inside a session bus of its own, as a login
+        does, and takes the bus's address for every client."""
+        read_end, write_end = os.pipe()
+        try:
+            # A process group of its own: the bus and the compositor's XWayland
+            # end with it.
+            process = self._spawn(
+                ["dbus-run-session", "--", "sh", "-c",
+                 f'echo "$DBUS_SESSION_BUS_ADDRESS" >&{write_end}; exec "$@"', "sh", *args],
+                name=name, pass_fds=(write_end,), start_new_session=True)
+            process.group = True
+            os.close(write_end)
+            write_end = None
+            address = _read_until_newline(read_end, lambda: process.poll() is None,
+                                          lambda: f"{name} started no bus: {self._log(name)}")
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+            return process
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
 
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
@@ -199,40 +322,47 @@ class XSession:
             # and drops a client that is connecting at that moment: the
             # window manager, after a probe, or anything after markquill quit.
             xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                self.screen, "-nolisten", "tcp", "-noreset"],
+                                f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
                                name="xvfb", env=os.environ, pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
-            number = b""
-            deadline = time.monotonic() + START_TIMEOUT
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                if left <= 0 or xvfb.poll() is not None:
-                    raise RuntimeError(f"Xvfb reported no display: {self._log('xvfb')}")
-                ready, _, _ = select.select([read_end], [], [], left)
-                if ready:
-                    chunk = os.read(read_end, 16)
-                    if not chunk:
-                        raise RuntimeError(f"Xvfb closed its display fd: {self._log('xvfb')}")
-                    number += chunk
-            self.display = ":" + number.decode().strip()
+            number = _read_until_newline(read_end, lambda: xvfb.poll() is None,
+                                         lambda: f"Xvfb reported no display: {self._log('xvfb')}")
+            self.display = ":" + number
+            return xvfb
         finally:
             os.close(read_end)
             if write_end is not None:
                 os.close(write_end)
 
-    def _start_openbox(self):
-        openbox = self._spawn(["openbox", "--sm-disable",
-                               "--config-file", "/etc/xdg/openbox/rc.xml"], name="openbox")
-
+    def _wait_for_window_manager(self):
         def managing():
-            if openbox.poll() is not None:
-                raise RuntimeError(f"openbox ended: {self._log('openbox')}\n"
-                                   f"Xvfb: {self._log('xvfb')}")
+            self._ended()
             root = self.run(["xprop", "-root", "-notype", "_NET_SUPPORTING_WM_CHECK"])
             return b"window id #" in root.stdout
 
-        wait_until(managing, START_TIMEOUT, lambda: "openbox did not take the screen")
+        wait_until(managing, START_TIMEOUT, lambda: f"{self.kind} did not take the screen")
+
+    def kill_display_server(self):
+        """Ends the X server at once, as a crash would: Xvfb, or the
+        compositor that runs XWayland."""
+        signal_process(self._display_server, signal.SIGKILL)
+
+    def start_accessibility_bus(self):
+        """The accessibility bus on the session bus, as a desktop runs it for
+        screen readers; programs started afterwards with
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 publish their widgets on it."""
+        launcher = self.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                              name="at-spi-bus-launcher")
+
+        def registered():
+            if launcher.poll() is not None:
+                raise RuntimeError(f"at-spi-bus-launcher ended: {self.output_of(launcher)}")
+            reply = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                              "/org/a11y/bus", "org.a11y.Bus.GetAddress"])
+            return reply.returncode == 0
+
+        wait_until(registered, START_TIMEOUT, lambda: "the accessibility bus did not start")
 
     def close(self):
         for server in self._clipboard_servers:
@@ -273,8 +403,9 @@ class XSession:
         """What a process started by start() has written so far."""
         return self._log(process.log_name)
 
-    def start(self, args, name=None):
-        return self._spawn(args, name=name or os.path.basename(args[0]) + str(len(self._processes)))
+    def start(self, args, name=None, env=None):
+        return self._spawn(args, name=name or os.path.basename(args[0]) + str(len(self._processes)),
+                           env=env)
 
     def run(self, args, timeout=STEP_TIMEOUT):
         """Runs a short command on this display and waits for it."""
@@ -283,10 +414,12 @@ class XSession:
 
     # -- markquill ------------------------------------------------------
 
-    def start_markquill(self):
-        """Starts markquill and returns (process, main window) once the main
-        window is mapped and has the keyboard focus."""
-        process = self.start([markquill_path()], name="markquill")
+    def start_markquill(self, env=None):
+        """Starts markquill, with env added to the session's environment, and
+        returns (process, main window) once the main window is mapped and has
+        the keyboard focus."""
+        process = self.start([markquill_path()], name="markquill",
+                             env={**self.env, **(env or {})})
         window = self.wait_for_window(process, TITLE, START_TIMEOUT)
         self.wait_for_active(window)
         return process, window
@@ -323,6 +456,49 @@ class XSession:
             return process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{process.args[0]} still runs after {timeout:.0f} s")
+
+    def accessible_widgets(self, process):
+        """What a screen reader sees of a process's showing widgets: dicts of
+        role, name, path and screen extents (start_accessibility_bus first)."""
+        here = os.path.dirname(os.path.abspath(__file__))
+        result = self.run(["/usr/bin/python3", os.path.join(here, "accessible_extents.py"),
+                           str(process.pid)], timeout=30)
+        if result.returncode != 0:
+            raise AssertionError(f"accessible_extents: {result.stderr.decode('utf-8', 'replace')}")
+        return json.loads(result.stdout)
+
+    # -- window manager -------------------------------------------------
+
+    def close_active_window(self):
+        """The window manager's close of the active window. Keys sent by XTest
+        reach XWayland's clients but not the compositor's own key bindings,
+        so there the close goes by the window manager's protocol."""
+        if self.kind == "openbox":
+            self.key("alt+F4")
+        else:
+            result = self.run(["wmctrl", "-c", ":ACTIVE:"])
+            if result.returncode != 0:
+                raise AssertionError(f"wmctrl -c: {result.stderr!r}")
+
+    def click_close_box(self, window):
+        """Clicks the close box of a window's frame. A compositor takes no
+        pointer from XTest on the frames it draws; there the window manager's
+        close stands in, which sends the window the same request."""
+        if self.kind == "openbox":
+            x, y, width, _ = window.outer_geometry()
+            _, right, top, _ = window.frame_extents()
+            self.run(["xdotool", "mousemove", str(x + width - right - 8), str(y + top // 2),
+                      "click", "1"])
+        else:
+            self.run(["wmctrl", "-i", "-c", str(window.wid)])
+
+    def switch_to(self, window):
+        """Makes another window active, as Alt+Tab does."""
+        if self.kind == "openbox":
+            self.key("alt+Tab")
+        else:
+            self.run(["xdotool", "windowactivate", str(window.wid)])
+        self.wait_for_active(window)
 
     # -- keyboard -------------------------------------------------------
 
@@ -374,13 +550,20 @@ class XSession:
 
 
 class MarkquillCase(unittest.TestCase):
-    """Each test gets its own X server, window manager and markquill."""
+    """Each test gets its own desktop and markquill; with ACCESSIBLE, also
+    the accessibility bus, and markquill publishes its widgets there."""
+
+    ACCESSIBLE = False
 
     def setUp(self):
         self.session = XSession()
         self.session.__enter__()
         self.addCleanup(self.session.close)
-        self.markquill, self.main_window = self.session.start_markquill()
+        env = None
+        if self.ACCESSIBLE:
+            self.session.start_accessibility_bus()
+            env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        self.markquill, self.main_window = self.session.start_markquill(env)
 
     def key(self, *keys):
         self.session.key(*keys)
