@@ -1,21 +1,61 @@
 // Saves a picture of each page of the main window and of the help window,
 // for review. Run on a real X server with a window manager
 // (scripts/screenshots), so that frames and fonts are those a user sees.
-#include <QApplication>
+#include <xcb/xcb.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QScreen>
+#include <QImage>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
 
 #include "form1.h"
 
 namespace {
 
+xcb_connection_t* Connection() {
+  return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window manager's frame around a window: its top-level ancestor.
+xcb_window_t FrameOf(xcb_window_t window) {
+  for (;;) {
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), window), nullptr);
+    if (!tree) return window;
+    const xcb_window_t parent = tree->parent, root = tree->root;
+    std::free(tree);
+    if (parent == root || parent == XCB_WINDOW_NONE) return window;
+    window = parent;
+  }
+}
+
+// What a window shows, read from the window itself: Qt reads from the root
+// window, which XWayland cannot show. Both servers here keep 24-bit colour
+// in 32-bit pixels.
+QImage Grab(xcb_window_t window) {
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), window), nullptr);
+  if (!geometry) return {};
+  const int width = geometry->width, height = geometry->height;
+  std::free(geometry);
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      Connection(),
+      xcb_get_image(Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+      nullptr);
+  if (!image) return {};
+  const QImage picture =
+      QImage(xcb_get_image_data(image), width, height, QImage::Format_RGB32).copy();
+  std::free(image);
+  return picture;
+}
+
 void Save(QWidget* window, const QString& path) {
   QTest::qWait(300);  // let the window manager frame and paint it
-  const QRect frame = window->frameGeometry();
-  window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path);
+  Grab(FrameOf(static_cast<xcb_window_t>(window->winId()))).save(path);
 }
 
 }  // namespace
