@@ -48,7 +48,7 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Depends: $depends"
 echo "Recommends: $recommends"
 names() { tr ',' '\n' | sed 's/^ *//; s/[ (].*//'; }
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
   names <<<"$depends" | grep -qx "$lib" || fail "Depends lacks $lib"
 done
 for font in fonts-ipafont-gothic fonts-liberation; do
