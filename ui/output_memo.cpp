@@ -91,11 +91,21 @@ qsizetype BreakStart(QStringView text, qsizetype lineEnd) {
 // unmarked, so that a break Qt inserts on its own reads as typed.
 constexpr int BreakProperty = QTextFormat::UserProperty;
 
-QTextCharFormat FormatFor(QStringView lineBreak) {
+QTextCharFormat Marked(QChar lineBreak) {
   QTextCharFormat format;
-  if (!lineBreak.isEmpty() && lineBreak != u"\r\n")
-    format.setProperty(BreakProperty, lineBreak.toString());
+  format.setProperty(BreakProperty, QString(lineBreak));
   return format;
+}
+
+// Made once: Qt looks a format up by its hash, which a format keeps once made.
+const QTextCharFormat& FormatFor(QStringView lineBreak) {
+  static const QTextCharFormat typed;
+  static const QTextCharFormat marked[] = {Marked(u'\n'), Marked(u'\r'),
+                                           Marked(QChar::ParagraphSeparator),
+                                           Marked(QChar(0xFDD0)), Marked(QChar(0xFDD1))};
+  for (const QTextCharFormat& format : marked)
+    if (format.stringProperty(BreakProperty) == lineBreak) return format;
+  return typed;  // CR LF, or no break at all
 }
 
 // Replaces the cursor's selection with the text, each line break marked as it
