@@ -44,9 +44,10 @@ bool HasLongWord(QStringView text) {
 
 // How QTextCursor::insertText reads the text: the length of the block break
 // starting at `i` (2 for CR LF; 1 for CR, LF, U+2029 and Qt's frame marks),
-// 0 where there is none.
-qsizetype BreakAt(QStringView text, qsizetype i) {
+// 0 where there is none. Asked of every character of a text set.
+inline qsizetype BreakAt(QStringView text, qsizetype i) {
   const char16_t c = text[i].unicode();
+  if (c > u'\r' && c < QChar::ParagraphSeparator) return 0;  // most characters, first
   if (c == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
   return c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 ? 1 : 0;
 }
@@ -60,28 +61,82 @@ qsizetype CutAfter(QStringView text, qsizetype from) {
   return text.size();
 }
 
-// The lines a text makes in the document, one a block.
-QList<QStringView> LinesOf(QStringView text) {
-  QList<QStringView> lines;
-  qsizetype start = 0;
+// Where each line of a text starts, one a block, and where the text ends:
+// line i is [starts[i], starts[i + 1]), the break that ends it included.
+QList<qsizetype> LineStarts(QStringView text) {
+  QList<qsizetype> starts{0};
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (const qsizetype length = BreakAt(text, i)) {
+      i += length - 1;
+      starts += i + 1;
+    }
+  }
+  starts += text.size();
+  return starts;
+}
+
+// Where the break that ends at `lineEnd` starts.
+qsizetype BreakStart(QStringView text, qsizetype lineEnd) {
+  return lineEnd >= 2 && text[lineEnd - 2] == u'\r' && text[lineEnd - 1] == u'\n' ? lineEnd - 2
+                                                                                  : lineEnd - 1;
+}
+
+// The document holds every line break as the same block break, so each one
+// carries what it stands for in its character format: Qt keeps a character's
+// format through every edit, and undo and redo bring a removed break back with
+// its own, so Qt's undo stack, typed keys merged into one step included, stays
+// exact with no record of ours beside it. (A block's format would not do:
+// deleting the break after an empty line drops the block before the break,
+// after a line with text the block after it.) CR LF, what Enter types, goes
+// unmarked, so that a break Qt inserts on its own reads as typed.
+constexpr int BreakProperty = QTextFormat::UserProperty;
+
+QTextCharFormat Marked(QChar lineBreak) {
+  QTextCharFormat format;
+  format.setProperty(BreakProperty, QString(lineBreak));
+  return format;
+}
+
+// Made once: Qt looks a format up by its hash, which a format keeps once made.
+const QTextCharFormat& FormatFor(QStringView lineBreak) {
+  static const QTextCharFormat typed;
+  static const QTextCharFormat marked[] = {Marked(u'\n'), Marked(u'\r'),
+                                           Marked(QChar::ParagraphSeparator),
+                                           Marked(QChar(0xFDD0)), Marked(QChar(0xFDD1))};
+  for (const QTextCharFormat& format : marked)
+    if (format.stringProperty(BreakProperty) == lineBreak) return format;
+  return typed;  // CR LF, or no break at all
+}
+
+// Replaces the cursor's selection with the text, each line break marked as it
+// comes. The text in between takes the mark too, so that each run of lines
+// ending alike goes in with one insertText. One undo step.
+void InsertExactly(QTextCursor& cursor, QStringView text) {
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  qsizetype runStart = 0, runEnd = 0;
+  QStringView runBreak;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const qsizetype length = BreakAt(text, i);
     if (length == 0) continue;
-    lines += text.sliced(start, i - start);
+    const QStringView lineBreak = text.sliced(i, length);
+    if (runEnd > runStart && lineBreak != runBreak) {
+      cursor.insertText(text.sliced(runStart, runEnd - runStart).toString(), FormatFor(runBreak));
+      runStart = runEnd;
+    }
+    runBreak = lineBreak;
     i += length - 1;
-    start = i + 1;
+    runEnd = i + 1;
   }
-  lines += text.sliced(start);
-  return lines;
+  if (runStart < text.size())
+    cursor.insertText(text.sliced(runStart).toString(), FormatFor(runBreak));
+  cursor.endEditBlock();
 }
 
-QString Joined(const QList<QStringView>& lines, qsizetype from, qsizetype to) {
-  QString text;
-  for (qsizetype i = from; i < to; ++i) {
-    if (i > from) text += u'\n';
-    text += lines[i];
-  }
-  return text;
+bool HasBreak(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (BreakAt(text, i)) return true;
+  return false;
 }
 
 }  // namespace
@@ -90,18 +145,32 @@ TOutputMemo::TOutputMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &TOutputMemo::DocumentEdited);
 }
 
-// The document cannot hold the text exactly: setPlainText turns CR, LF, CR LF
-// and U+2029 alike into block breaks, and toPlainText turns U+00A0 into a space
-// and U+2028 into LF. So the text as set is kept beside it, and once the user
-// has edited, the blocks' raw characters are joined with CR LF.
+// Before any edit the kept copy answers at once; after one, the document,
+// whose breaks say what they stand for.
 QString TOutputMemo::Text() const {
   if (ExactTextValid) return ExactText;
+  return TextBetween(0, document()->characterCount() - 1);
+}
+
+// The text of document positions [from, to). The document cannot give it:
+// toPlainText turns every break into LF, U+00A0 into a space and U+2028 into LF.
+QString TOutputMemo::TextBetween(int from, int to) const {
   const QTextDocument* doc = document();
+  QList<QString> breakOfFormat;
+  for (const QTextFormat& format : doc->allFormats())
+    breakOfFormat += format.hasProperty(BreakProperty) ? format.stringProperty(BreakProperty)
+                                                       : QStringLiteral("\r\n");
   QString text;
-  text.reserve(doc->characterCount() + doc->blockCount());
-  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-    if (block != doc->begin()) text += QStringLiteral("\r\n");
-    text += block.text();
+  // Each break may take two characters where the document has one.
+  text.reserve(to - from + doc->findBlock(to).blockNumber() - doc->findBlock(from).blockNumber());
+  for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
+    const int start = block.position();
+    if (start > to) break;
+    // A block's character format is that of the break before it.
+    if (start > from) text += breakOfFormat[block.charFormatIndex()];
+    const int first = std::max(from, start) - start;
+    const int last = std::min(to, start + block.length() - 1) - start;
+    text += QStringView(block.text()).sliced(first, last - first);
   }
   return text;
 }
@@ -110,36 +179,47 @@ void TOutputMemo::SetText(const QString& text) {
   FillTimer.stop();
   WrapFor(text);
   const bool small = text.size() <= FirstSlice && ExactText.size() <= FirstSlice;
-  // setPlainText also clears the undo history, so no undo can bring back a
-  // document that the kept copy does not describe.
+  // Both ways clear the undo history, so no undo can bring back a document
+  // that the kept copy does not describe.
   Setting = true;
   if (ExactTextValid && !Filling() && small) {
     ReplaceChangedLines(ExactText, text);
+    ExactText = text;
     Filled = text.size();
   } else {
-    Filled = text.size() > FirstSlice ? CutAfter(text, FirstSlice) : text.size();
-    setPlainText(Filled == text.size() ? text : text.left(Filled));
+    setPlainText(QString());
+    ExactText = text;
+    Filled = 0;
+    document()->setUndoRedoEnabled(false);
+    Append(CutAfter(text, FirstSlice));
+    document()->setUndoRedoEnabled(true);
   }
   Setting = false;
-  ExactText = text;
   ExactTextValid = true;
+  // The view stands as setPlainText leaves it: cursor at the start, scrolled
+  // to the top.
+  if (textCursor().position() != 0 || textCursor().hasSelection())
+    setTextCursor(QTextCursor(document()));
+  horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(0);
   if (Filling()) FillTimer.start(0, this);
 }
 
 // A text set again mostly repeats the one before (a header with one field
 // changed), and a document rebuilt in full costs more than the clipboard
-// write: only the lines that differ are replaced. The view then stands as
-// setPlainText leaves it: cursor at the start, scrolled to the top, no undo.
+// write: only the lines that differ, or whose break differs, are replaced.
 void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& after) {
-  const QList<QStringView> old = LinesOf(before);
-  const QList<QStringView> now = LinesOf(after);
+  const QList<qsizetype> old = LineStarts(before), now = LineStarts(after);
+  const qsizetype oldLines = old.size() - 1, nowLines = now.size() - 1;
+  auto oldLine = [&](qsizetype i) { return QStringView(before).sliced(old[i], old[i + 1] - old[i]); };
+  auto nowLine = [&](qsizetype i) { return QStringView(after).sliced(now[i], now[i + 1] - now[i]); };
   qsizetype head = 0;
-  while (head < old.size() && head < now.size() && old[head] == now[head]) ++head;
+  while (head < oldLines && head < nowLines && oldLine(head) == nowLine(head)) ++head;
   qsizetype tail = 0;
-  while (tail < old.size() - head && tail < now.size() - head &&
-         old[old.size() - 1 - tail] == now[now.size() - 1 - tail])
+  while (tail < oldLines - head && tail < nowLines - head &&
+         oldLine(oldLines - 1 - tail) == nowLine(nowLines - 1 - tail))
     ++tail;
-  const qsizetype oldEnd = old.size() - tail, nowEnd = now.size() - tail;
+  const qsizetype oldEnd = oldLines - tail, nowEnd = nowLines - tail;
 
   QTextDocument* doc = document();
   doc->setUndoRedoEnabled(false);
@@ -153,34 +233,28 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
   // a break is laid out when next painted, while Qt lays out at once one that
   // stays inside a block, and the line that changed is seldom on the screen.
   auto replaceLines = [&](qsizetype first, qsizetype oldStop, qsizetype nowStop) {
-    QString lines = Joined(now, first, nowStop);
-    const bool added = first < nowStop;
-    if (oldStop < old.size()) {
+    qsizetype from = now[first];
+    if (oldStop < oldLines) {
       cursor.setPosition(doc->findBlockByNumber(first).position());
       cursor.setPosition(doc->findBlockByNumber(oldStop).position(), QTextCursor::KeepAnchor);
-      if (added) lines += u'\n';
     } else if (first > 0) {
       const QTextBlock kept = doc->findBlockByNumber(first - 1);
       cursor.setPosition(kept.position() + kept.length() - 1);
       cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-      if (added) lines.prepend(u'\n');
+      from = BreakStart(after, now[first]);
     } else {
       cursor.select(QTextCursor::Document);
     }
-    cursor.insertText(lines);
+    InsertExactly(cursor, QStringView(after).sliced(from, now[nowStop] - from));
   };
   if (head < oldEnd && oldEnd == nowEnd) {  // as many lines: each changed one alone
     for (qsizetype i = head; i < oldEnd; ++i)
-      if (old[i] != now[i]) replaceLines(i, i + 1, i + 1);
+      if (oldLine(i) != nowLine(i)) replaceLines(i, i + 1, i + 1);
   } else if (head < oldEnd || head < nowEnd) {
     replaceLines(head, oldEnd, nowEnd);
   }
   cursor.endEditBlock();
   doc->setUndoRedoEnabled(true);
-  if (textCursor().position() != 0 || textCursor().hasSelection())
-    setTextCursor(QTextCursor(doc));
-  horizontalScrollBar()->setValue(0);
-  verticalScrollBar()->setValue(0);
 }
 
 void TOutputMemo::FinishFilling() { FillFor(-1); }
@@ -189,20 +263,25 @@ void TOutputMemo::FinishFilling() { FillFor(-1); }
 void TOutputMemo::FillFor(qint64 nanoseconds) {
   QElapsedTimer turn;
   turn.start();
-  QTextCursor end(document());
-  end.movePosition(QTextCursor::End);
+  // One edit block a turn: the view lays out what came once, not a piece at a time.
+  QTextCursor turnEdit(document());
   Setting = true;
   document()->setUndoRedoEnabled(false);
-  end.beginEditBlock();
-  while (Filling() && (nanoseconds < 0 || turn.nsecsElapsed() < nanoseconds)) {
-    const qsizetype cut = CutAfter(ExactText, Filled + Piece);
-    end.insertText(QStringView(ExactText).sliced(Filled, cut - Filled).toString());
-    Filled = cut;
-  }
-  end.endEditBlock();
+  turnEdit.beginEditBlock();
+  while (Filling() && (nanoseconds < 0 || turn.nsecsElapsed() < nanoseconds))
+    Append(CutAfter(ExactText, Filled + Piece));
+  turnEdit.endEditBlock();
   document()->setUndoRedoEnabled(true);
   Setting = false;
   if (!Filling()) FillTimer.stop();
+}
+
+// Moves the kept text up to `cut` into the view, at its end.
+void TOutputMemo::Append(qsizetype cut) {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  InsertExactly(end, QStringView(ExactText).sliced(Filled, cut - Filled));
+  Filled = cut;
 }
 
 void TOutputMemo::timerEvent(QTimerEvent* event) {
@@ -215,9 +294,23 @@ void TOutputMemo::WrapFor(const QString& text) {
                                     : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+// Copy, cut and drag give the selection as it reads back, not as toPlainText
+// has it.
+QMimeData* TOutputMemo::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  auto* data = new QMimeData;
+  data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
+  return data;
+}
+
+// Paste and drop: the breaks as they come.
 void TOutputMemo::insertFromMimeData(const QMimeData* source) {
-  if (source->hasText() && HasLongWord(source->text())) setWordWrapMode(QTextOption::WrapAnywhere);
-  QPlainTextEdit::insertFromMimeData(source);
+  const QString text = source->text();
+  if (text.isEmpty()) return;
+  if (HasLongWord(text)) setWordWrapMode(QTextOption::WrapAnywhere);
+  QTextCursor cursor = textCursor();
+  InsertExactly(cursor, text);
+  setTextCursor(cursor);
 }
 
 void TOutputMemo::DocumentEdited() {
@@ -256,15 +349,38 @@ bool TOutputMemo::viewportEvent(QEvent* event) {
   return QPlainTextEdit::viewportEvent(event);
 }
 
-// Shift+Enter would insert U+2028, a line break inside the paragraph; here
-// every Enter starts a new line that reads back as CR LF.
+// Enter starts a new line that reads back as CR LF; so does Shift+Enter,
+// which would insert U+2028, a line break inside the paragraph. Qt's own
+// would take the mark of the text before the cursor.
 void TOutputMemo::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::InsertLineSeparator)) {
-    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                    event->text(), event->isAutoRepeat(), event->count());
-    QPlainTextEdit::keyPressEvent(&plain);
-    event->setAccepted(plain.isAccepted());
+  if ((textInteractionFlags() & Qt::TextEditable) &&
+      (event->matches(QKeySequence::InsertParagraphSeparator) ||
+       event->matches(QKeySequence::InsertLineSeparator))) {
+    QTextCursor cursor = textCursor();
+    InsertExactly(cursor, u"\r\n");
+    setTextCursor(cursor);
+    event->accept();
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
+}
+
+// A commit with line breaks goes in as a paste does; Qt would mark its
+// breaks as the text before the cursor. The preedit then follows as Qt shows
+// it, and all is one undo step, as Qt makes it.
+void TOutputMemo::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  if (!(textInteractionFlags() & Qt::TextEditable) || !HasBreak(commit))
+    return QPlainTextEdit::inputMethodEvent(event);
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  cursor.setPosition(cursor.position() + event->replacementStart());
+  cursor.setPosition(cursor.position() + event->replacementLength(), QTextCursor::KeepAnchor);
+  InsertExactly(cursor, commit);
+  setTextCursor(cursor);
+  QInputMethodEvent preedit(event->preeditString(), event->attributes());
+  QPlainTextEdit::inputMethodEvent(&preedit);
+  cursor.endEditBlock();
+  event->accept();
 }

@@ -4,12 +4,14 @@
 #include <QPlainTextEdit>
 #include <QString>
 
+class QInputMethodEvent;
 class QKeyEvent;
 class QMimeData;
 
 // A plain text view whose text reads back exactly as it was set: line breaks
-// of every kind, no-break spaces and Unicode separators included. Enter typed
-// by the user breaks the line with CR LF.
+// of every kind, no-break spaces and Unicode separators included. The user's
+// edits change only what they edit: Enter breaks the line with CR LF, a paste
+// keeps its breaks, and undoing every edit gives back the text as set.
 //
 // A long text is shown at once and moved into the view a slice per event loop
 // turn, so that megabytes never freeze the window; Text() is exact all along,
@@ -30,13 +32,17 @@ class TOutputMemo : public QPlainTextEdit {
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
+  QString TextBetween(int from, int to) const;
   void DocumentEdited();
   void ReplaceChangedLines(const QString& before, const QString& after);
   void FillFor(qint64 nanoseconds);
+  void Append(qsizetype cut);
   void WrapFor(const QString& text);
 
   // The text last set, valid until the document changes by other means.

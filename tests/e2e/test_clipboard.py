@@ -14,6 +14,8 @@ AWKWARD_TEXT = ("crlf\r\nlf\ncr\rtab\tnbsp\u00a0ls\u2028ps\u2029"
 TO_READ = ("Tab", "Tab")
 TO_CLIP_FROM_READ = ("Tab",)
 TO_CLEAR_FROM_CLIP = ("Tab",)
+TO_CLIP_FROM_VIEW = ("Tab", "Tab")
+TO_VIEW_FROM_CLIP = ("shift+Tab", "shift+Tab")
 
 
 class ClipboardPage(MarkquillCase):
@@ -31,6 +33,20 @@ class ClipboardPage(MarkquillCase):
 
         self.key(*TO_CLEAR_FROM_CLIP, "space")
         self.session.wait_for_clipboard(b"")
+
+    def test_an_edit_changes_only_what_it_edits(self):
+        """A text with LF and CR breaks from another program, one line fixed
+        in the view and clipped: the other breaks stay, Enter types CR LF;
+        undone, the text clips as it came."""
+        text = b"one\ntwo\rthree\r\nfour\n"
+        xclip = self.session.clipboard_set(text)
+        self.key("ctrl+shift+Tab", "Tab")  # CLIPBOARD, reads; to the view
+        self.key("Down", "End", "x", "Return", *TO_CLIP_FROM_VIEW, "space")
+        self.wait_for_owner_change(xclip)
+        self.session.wait_for_clipboard(b"one\ntwox\r\n\rthree\r\nfour\n")
+
+        self.key(*TO_VIEW_FROM_CLIP, "ctrl+z", "ctrl+z", *TO_CLIP_FROM_VIEW, "space")
+        self.session.wait_for_clipboard(text)
 
     def copy_after_newer_text(self, keys):
         """The page change reads an older text; then another program puts a
