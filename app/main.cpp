@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "clipboard_keeper.h"
+#include "clipboard.h"
 #include "form1.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +16,6 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(form1.windowIcon());
   form1.show();
   const int status = QApplication::exec();
-  KeepClipboardText(form1);
+  form1.KeepClipboardText();
   return status;
 }
