@@ -203,7 +203,12 @@ class TKeeper {
     bool owner = true;
     Clock::time_point lastPiece;
     for (;;) {
-      if (!owner && Transfers.empty()) return;
+      if (!owner && Transfers.empty()) {
+        // The X server drops what a client sent just before it left: here
+        // the empty piece that ends the last transfer.
+        X.Sync();
+        return;
+      }
       std::optional<Clock::time_point> deadline;
       if (!owner) deadline = lastPiece + StalledTransfer;
       TXcbClient::Event event =

@@ -75,6 +75,7 @@ class TSelectionRequest {
     Received = value->Bytes.size();
     if (!value->Whole) return Fail(TFailure::TooLarge);
     if (value->Type != Incr) return value;
+    Received = 0;
     return ReceiveIncrementally(*value);
   }
 

@@ -66,8 +66,12 @@ bool TXcbClient::SameClient(xcb_window_t a, xcb_window_t b) const {
 
 std::size_t TXcbClient::MaxPropertyBytes() const {
   // The request length counts 4-byte units; ChangeProperty's header takes 24
-  // bytes of it.
-  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 24;
+  // bytes of it, 28 when the length needs BIG-REQUESTS.
+  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 28;
+}
+
+void TXcbClient::Sync() {
+  Owned(xcb_get_input_focus_reply(Conn, xcb_get_input_focus(Conn), nullptr));
 }
 
 TXcbClient::Event TXcbClient::WaitForEvent(

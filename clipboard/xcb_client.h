@@ -40,6 +40,8 @@ class TXcbClient {
   bool SameClient(xcb_window_t a, xcb_window_t b) const;
   // The largest property a single request can write, in bytes.
   std::size_t MaxPropertyBytes() const;
+  // Returns once the server has handled every request sent so far.
+  void Sync();
 
   // The next event that `wanted` accepts, dropping the others. Waits until
   // the deadline (forever without one); null on timeout or when the
