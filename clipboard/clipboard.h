@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 
 // The system clipboard's plain text, as the main window uses it.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -114,7 +115,7 @@ class TSelectionRequest {
   // an empty piece ends the transfer.
   std::optional<TXcbClient::Property> ReceiveIncrementally(const TXcbClient::Property& announce) {
     if (announce.Bytes.size() >= 4) {
-      // The announced size is at least the text's size.
+      // The text is at least as long as announced.
       uint32_t size = 0;
       std::memcpy(&size, announce.Bytes.data(), 4);
       if (size > MaxClipboardTextBytes) return Fail(TFailure::TooLarge);

@@ -24,6 +24,9 @@
 //       takes, each as soon as the last is taken;
 //   clipboard_peer flood-announced
 //       the same, announced as 1 GiB;
+//   clipboard_peer flood-appended
+//       offers UTF8_STRING and answers with 80 MiB in one property, appended
+//       piece by piece;
 //   clipboard_peer read-paused FILE
 //       reads the clipboard's UTF8_STRING, pauses after the first INCR piece
 //       until SIGUSR1, then reads on and writes the whole text to FILE; gives
@@ -271,7 +274,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string modes[] = {"silent",       "incr-dies",     "incr-trickle", "manager",
                                "no-targets",   "unlisted-text", "string-only",  "refuses-all",
-                               "flood",        "flood-announced"};
+                               "flood",        "flood-announced", "flood-appended"};
   const bool reader = mode == "read-paused" && argc == 3;
   if (!reader && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
     std::fprintf(stderr, "usage: %s MODE | read-paused FILE (see the source)\n", argv[0]);
@@ -335,6 +338,13 @@ int main(int argc, char** argv) {
       Flood(request, 4096, uint64_t{1} << 30);
     } else if (mode == "flood-announced" && request.target == utf8) {
       Flood(request, uint32_t{1} << 30, uint64_t{1} << 30);
+    } else if (mode == "flood-appended" && request.target == utf8) {
+      const std::string piece(8 << 20, 'x');
+      Put(request.requestor, request.property, utf8, 8, 0, nullptr);
+      for (int i = 0; i < 10; ++i)
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor,
+                            request.property, utf8, 8, piece.size(), piece.data());
+      Notify(request, request.property);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();
       Own(clipboard);

@@ -12,6 +12,7 @@ import zlib
 
 from clipboard_tools import (MAX_TEXT_BYTES, READ_DEADLINE, SLACK, STRESS, ClipboardCase,
                              peak_kib, record)
+from xsession import stop_process
 
 
 def lines_of(size):
@@ -192,10 +193,19 @@ class HostileOwners(ClipboardCase):
     # Within the deadline an owner can send gigabytes; READ stops taking them
     # in at the bound.
     def test_huge_offer_ends_at_the_size_bound(self):
-        # peer mode: what the INCR transfer of 1 GiB announces
-        for mode, announced in (("flood-announced", "1 GiB"), ("flood", "4 KiB")):
-            with self.subTest(f"1 GiB announced as {announced}"):
-                self.reseed_view()
+        # peer mode: how the text comes
+        offers = (("flood-announced", "1 GiB by INCR, announced as 1 GiB"),
+                  ("flood", "1 GiB by INCR, announced as 4 KiB"),
+                  ("flood-appended", "80 MiB in one property"))
+        for number, (mode, offer) in enumerate(offers):
+            with self.subTest(offer):
+                if number > 0:
+                    # The peak so far is the last offer's.
+                    stop_process(self.markquill)
+                    self.markquill, self.main_window = self.session.start_markquill()
+                    self.to_clipboard_page()
+                else:
+                    self.reseed_view()
                 logged = len(self.clipboard_log())
                 peer = self.start_peer(mode)
                 before = peak_kib(self.markquill.pid)
@@ -208,7 +218,7 @@ class HostileOwners(ClipboardCase):
                                   r"(\d+) bytes received", new[0])
                 self.assertTrue(match, new[0])
                 read_ms, received = int(match[1]), int(match[2])
-                record("huge offer", announced=announced, peak_growth_kib=growth,
+                record("huge offer", offer=offer, peak_growth_kib=growth,
                        read_ms=read_ms, bytes_received=received)
                 self.assertLessEqual(received, MAX_TEXT_BYTES)
                 self.assertLess(growth, 100 << 10, f"peak resident memory grew by {growth} KiB")
