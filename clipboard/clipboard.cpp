@@ -15,8 +15,8 @@ Q_LOGGING_CATEGORY(ClipboardLog, "markquill.clipboard")
 namespace {
 
 // Qt's own clipboard, for native Wayland and the offscreen platform. Qt reads
-// the whole text with time-outs of its own; the compositor, not a program,
-// decides what outlives us.
+// the whole text with time-outs of its own, and takes no deadline or size
+// bound from us; the compositor, not a program, decides what outlives us.
 class TQtClipboard final : public TClipboard {
  public:
   QString ReadText(std::chrono::milliseconds) override {

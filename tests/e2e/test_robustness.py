@@ -193,11 +193,14 @@ class HostileOwners(ClipboardCase):
     # Within the deadline an owner can send gigabytes; READ stops taking them
     # in at the bound.
     def test_huge_offer_ends_at_the_size_bound(self):
-        # peer mode: how the text comes
-        offers = (("flood-announced", "1 GiB by INCR, announced as 1 GiB"),
-                  ("flood", "1 GiB by INCR, announced as 4 KiB"),
-                  ("flood-appended", "80 MiB in one property"))
-        for number, (mode, offer) in enumerate(offers):
+        # peer mode: (how the text comes, whether READ's time is its own: the
+        # appending owner takes its time before it answers)
+        offers = {
+            "flood-announced": ("1 GiB by INCR, announced as 1 GiB", True),
+            "flood": ("1 GiB by INCR, announced as 4 KiB", True),
+            "flood-appended": ("80 MiB in one property", False),
+        }
+        for number, (mode, (offer, timed)) in enumerate(offers.items()):
             with self.subTest(offer):
                 if number > 0:
                     # The peak so far is the last offer's.
@@ -219,10 +222,12 @@ class HostileOwners(ClipboardCase):
                 self.assertTrue(match, new[0])
                 read_ms, received = int(match[1]), int(match[2])
                 record("huge offer", offer=offer, peak_growth_kib=growth,
-                       read_ms=read_ms, bytes_received=received)
+                       read_ms=read_ms if timed else None, bytes_received=received)
                 self.assertLessEqual(received, MAX_TEXT_BYTES)
                 self.assertLess(growth, 100 << 10, f"peak resident memory grew by {growth} KiB")
-                self.assertLess(read_ms, READ_DEADLINE * 1000 / 2, "READ ran towards the deadline")
+                if timed:
+                    self.assertLess(read_ms, READ_DEADLINE * 1000 / 2,
+                                    "READ ran towards the deadline")
         self.assertIsNone(self.markquill.poll())
 
 
