@@ -2,7 +2,7 @@
 #include <QIcon>
 #include <string_view>
 
-#include "clipboard_keeper.h"
+#include "clipboard.h"
 #include "form1.h"
 
 namespace {
@@ -40,6 +40,6 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(form1.windowIcon());
   form1.show();
   const int status = QApplication::exec();
-  KeepClipboardText(form1);
+  form1.KeepClipboardText();
   return status;
 }

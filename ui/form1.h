@@ -3,7 +3,9 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
+#include <memory>
 
+#include "clipboard.h"
 #include "ui_clipboard_page.h"
 #include "ui_form1.h"
 #include "ui_header_page.h"
@@ -25,6 +27,13 @@ class TForm1 : public QMainWindow,
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
+
+  // The clipboard that READ, CLIP, CLEAR and the page change use; at first
+  // the one of the platform Qt runs on.
+  void SetClipboard(std::unique_ptr<TClipboard> clipboard);
+  // For the end of the program, once the event loop has ended: the
+  // clipboard's text outlives us where the platform lets it.
+  void KeepClipboardText();
 
   // The one way composed text leaves the program: it becomes the output
   // view's text, the view's text goes onto the clipboard, and the CLIPBOARD
@@ -83,6 +92,7 @@ class TForm1 : public QMainWindow,
   void FitToFrame();
   void PlaceHelpWindow();
 
+  std::unique_ptr<TClipboard> Clipboard = CreateClipboard();
   bool PagesBuilt = false;
   TForm2* Form2 = nullptr;
   // The design's size includes the window manager's frame, which Qt leaves

@@ -9,16 +9,43 @@
 //       without end;
 //   clipboard_peer manager
 //       a minimal clipboard manager: owns CLIPBOARD_MANAGER, and on
-//       SAVE_TARGETS copies the clipboard's UTF8_STRING and serves it.
+//       SAVE_TARGETS copies the clipboard's UTF8_STRING and serves it;
+//   clipboard_peer no-targets
+//       refuses TARGETS, and serves UTF8_STRING when asked all the same;
+//   clipboard_peer unlisted-text
+//       lists only a private target, and serves UTF8_STRING all the same;
+//   clipboard_peer string-only
+//       refuses TARGETS and UTF8_STRING, serves STRING (Latin-1);
+//   clipboard_peer refuses-all
+//       refuses every request;
+//   clipboard_peer flood
+//       offers UTF8_STRING and sends 1 GiB by INCR, announced as 4 KiB (a
+//       lower bound, as ICCCM allows), in pieces as large as a request
+//       takes, each as soon as the last is taken;
+//   clipboard_peer flood-announced
+//       the same, announced as 1 GiB;
+//   clipboard_peer flood-appended
+//       offers UTF8_STRING and answers with 80 MiB in one property, appended
+//       piece by piece;
+//   clipboard_peer read-paused FILE
+//       reads the clipboard's UTF8_STRING, pauses after the first INCR piece
+//       until SIGUSR1, then reads on and writes the whole text to FILE; gives
+//       up when a piece takes longer than 10 s.
 //
-// Prints "ready" once it owns its selection, "request TARGET" for every
-// request, and exits with "lost" when another client takes the selection.
+// An owner prints "ready" once it owns its selection, "request TARGET at
+// TIME" for every request, and exits with "lost" when another client takes
+// the selection. The reader prints "ready", "paused" and at the end "read
+// SIZE" or "stalled after SIZE".
+#include <poll.h>
+#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +84,25 @@ void Say(const std::string& line) {
 }
 
 uint8_t Type(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
+
+// The next event `wanted` accepts, or null after `timeout`.
+Owned<xcb_generic_event_t> NextWithin(const std::function<bool(const xcb_generic_event_t*)>& wanted,
+                                      std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  xcb_flush(connection);
+  for (;;) {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
+      Owned<xcb_generic_event_t> event(raw);
+      if (wanted(raw)) return event;
+    }
+    if (xcb_connection_has_error(connection)) std::exit(1);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return nullptr;
+    pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+}
 
 // The next event `wanted` accepts. Losing our selection ends the program,
 // whatever we were waiting for.
@@ -127,6 +173,83 @@ void StartIncr(const xcb_selection_request_event_t& request, uint32_t announced)
   WaitForDelete(request.requestor, request.property);
 }
 
+// As fast as the requestor takes them: pieces as large as one request
+// carries, `total` bytes in all, then the empty piece that ends it.
+void Flood(const xcb_selection_request_event_t& request, uint32_t announced, uint64_t total) {
+  StartIncr(request, announced);
+  const std::string piece(xcb_get_maximum_request_length(connection) * 4 - 28, 'x');
+  for (uint64_t sent = 0; sent < total;) {
+    const auto size = static_cast<uint32_t>(std::min<uint64_t>(piece.size(), total - sent));
+    Put(request.requestor, request.property, Atom("UTF8_STRING"), 8, size, piece.data());
+    WaitForDelete(request.requestor, request.property);
+    sent += size;
+  }
+  Put(request.requestor, request.property, Atom("UTF8_STRING"), 8, 0, nullptr);
+}
+
+// read-paused: the clipboard's UTF8_STRING, taken piece by piece.
+int ReadPaused(const char* path) {
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, nullptr);
+  Say("ready");
+  const xcb_atom_t property = Atom("PEER_READ");
+  xcb_convert_selection(connection, window, Atom("CLIPBOARD"), Atom("UTF8_STRING"), property,
+                        XCB_CURRENT_TIME);
+  constexpr std::chrono::seconds PieceTimeout{10};
+  auto notify =
+      NextWithin([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_NOTIFY; },
+                 PieceTimeout);
+  if (!notify ||
+      reinterpret_cast<xcb_selection_notify_event_t*>(notify.get())->property == XCB_ATOM_NONE) {
+    Say("refused");
+    return 1;
+  }
+  xcb_atom_t type = XCB_ATOM_NONE;
+  auto take = [&] {
+    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         UINT32_MAX / 4),
+        nullptr));
+    if (!reply) std::exit(1);
+    type = reply->type;
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       xcb_get_property_value_length(reply.get()));
+  };
+  take();  // the INCR announcement; deleting it asks for the first piece
+  if (type != Atom("INCR")) {
+    Say("not INCR");
+    return 1;
+  }
+  std::string text;
+  for (int pieces = 0;; ++pieces) {
+    if (pieces == 1) {
+      Say("paused");
+      int signal = 0;
+      sigwait(&usr1, &signal);
+    }
+    auto changed = NextWithin(
+        [&](const xcb_generic_event_t* e) {
+          const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+          return Type(e) == XCB_PROPERTY_NOTIFY && n->atom == property &&
+                 n->state == XCB_PROPERTY_NEW_VALUE;
+        },
+        PieceTimeout);
+    if (!changed) {
+      Say("stalled after " + std::to_string(text.size()));
+      return 1;
+    }
+    const std::string piece = take();
+    if (piece.empty()) break;
+    text += piece;
+  }
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  Say("read " + std::to_string(text.size()));
+  return 0;
+}
+
 // The manager's copy: fetched from the clipboard's owner, which is waiting
 // for us inside its exit.
 std::string FetchClipboard() {
@@ -149,8 +272,12 @@ std::string FetchClipboard() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode != "silent" && mode != "incr-dies" && mode != "incr-trickle" && mode != "manager") {
-    std::fprintf(stderr, "usage: %s silent | incr-dies | incr-trickle | manager\n", argv[0]);
+  const std::string modes[] = {"silent",       "incr-dies",     "incr-trickle", "manager",
+                               "no-targets",   "unlisted-text", "string-only",  "refuses-all",
+                               "flood",        "flood-announced", "flood-appended"};
+  const bool reader = mode == "read-paused" && argc == 3;
+  if (!reader && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
+    std::fprintf(stderr, "usage: %s MODE | read-paused FILE (see the source)\n", argv[0]);
     return 2;
   }
   connection = xcb_connect(nullptr, nullptr);
@@ -163,6 +290,7 @@ int main(int argc, char** argv) {
   const xcb_atom_t clipboard = Atom("CLIPBOARD");
   const xcb_atom_t targets = Atom("TARGETS");
   const xcb_atom_t utf8 = Atom("UTF8_STRING");
+  if (reader) return ReadPaused(argv[2]);
   if (!Own(mode == "manager" ? Atom("CLIPBOARD_MANAGER") : clipboard)) return 2;
   Say("ready");
 
@@ -170,9 +298,25 @@ int main(int argc, char** argv) {
   for (;;) {
     auto event = Next([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_REQUEST; });
     const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event.get());
-    Say("request " + AtomName(request.target));
+    Say("request " + AtomName(request.target) + " at " + std::to_string(request.time));
     if (mode == "silent") continue;
-    if (request.target == targets) {
+    const bool unlisted = mode == "no-targets" || mode == "unlisted-text";
+    if (mode == "refuses-all" || (mode == "string-only" && request.target != XCB_ATOM_STRING)) {
+      Notify(request, XCB_ATOM_NONE);
+    } else if (mode == "string-only") {
+      Put(request.requestor, request.property, XCB_ATOM_STRING, 8, 7, "caf\xe9 \xff!");
+      Notify(request, request.property);
+    } else if (mode == "no-targets" && request.target == targets) {
+      Notify(request, XCB_ATOM_NONE);
+    } else if (mode == "unlisted-text" && request.target == targets) {
+      const xcb_atom_t offered[] = {targets, Atom("application/x-peer")};
+      Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
+      Notify(request, request.property);
+    } else if (unlisted && request.target == utf8) {
+      const std::string text = "unlisted 日本語 " + mode;
+      Put(request.requestor, request.property, utf8, 8, text.size(), text.data());
+      Notify(request, request.property);
+    } else if (request.target == targets) {
       const xcb_atom_t offered[] = {targets, utf8};
       Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
       Notify(request, request.property);
@@ -190,6 +334,17 @@ int main(int argc, char** argv) {
         Put(request.requestor, request.property, utf8, 8, 1, "x");
         WaitForDelete(request.requestor, request.property);
       }
+    } else if (mode == "flood" && request.target == utf8) {
+      Flood(request, 4096, uint64_t{1} << 30);
+    } else if (mode == "flood-announced" && request.target == utf8) {
+      Flood(request, uint32_t{1} << 30, uint64_t{1} << 30);
+    } else if (mode == "flood-appended" && request.target == utf8) {
+      const std::string piece(8 << 20, 'x');
+      Put(request.requestor, request.property, utf8, 8, 0, nullptr);
+      for (int i = 0; i < 10; ++i)
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor,
+                            request.property, utf8, 8, piece.size(), piece.data());
+      Notify(request, request.property);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();
       Own(clipboard);

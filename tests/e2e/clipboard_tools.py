@@ -10,15 +10,19 @@ import time
 
 from xsession import MarkquillCase, markquill_path, wait_until
 
-# ClipboardReadDeadline in ui/clipboard_reader.h: the longest READ waits for
+# ClipboardReadDeadline in clipboard/clipboard.h: the longest READ waits for
 # another program's clipboard.
 READ_DEADLINE = 5.0
+# MaxClipboardTextBytes there: a larger text is not read.
+MAX_TEXT_BYTES = 64 << 20
 # What a READ then CLIP may take beyond the deadline: xdotool's key delays,
 # the CLIP itself and a loaded machine.
 SLACK = 1.5
 
 STRESS = os.environ.get("MARKQUILL_STRESS") == "1"
 KEEPER_NAME = b"markquill-clipboard-keeper"
+# How markquill's clipboard warnings start (Qt's default message pattern).
+LOG_PREFIX = "markquill.clipboard: "
 
 
 def peer_path():
@@ -80,6 +84,15 @@ def memory_kib(pid):
             if value.strip().endswith("kB"):
                 fields[name] = int(value.split()[0])
     return fields.get("Rss", 0), fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
+
+
+def peak_kib(pid):
+    """The peak resident memory of a process so far (VmHWM), in KiB."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise AssertionError(f"no VmHWM for {pid}")
 
 
 def markquill_is(pid):
@@ -159,15 +172,24 @@ class ClipboardCase(MarkquillCase):
         wait_until(offered, 10, lambda: f"xclip does not offer {target}")
         return xclip
 
-    def start_peer(self, mode):
-        peer = self.session.start([peer_path(), mode],
+    def start_peer(self, mode, *args):
+        peer = self.session.start([peer_path(), mode, *args],
                                   name=f"peer-{mode}-{time.monotonic_ns()}")
         wait_until(lambda: "ready" in self.session.output_of(peer) or peer.poll() is not None,
                    10, lambda: f"{mode} peer not ready")
         self.assertIsNone(peer.poll(), self.session.output_of(peer))
         return peer
 
+    def file_path(self, name):
+        """A path for a file of this test's, removed with it."""
+        return os.path.join(self._files, name)
+
     # -- markquill ----------------------------------------------------------
+
+    def clipboard_log(self):
+        """markquill's clipboard warnings so far, those of its keepers too."""
+        return [line for line in self.session.output_of(self.markquill).splitlines()
+                if line.startswith(LOG_PREFIX)]
 
     def read_then_clip(self, owner):
         """With the focus on READ: READ, then CLIP. Returns the seconds until

@@ -1,13 +1,16 @@
 """The last text outlives markquill: with no clipboard manager a keeper
-process serves it until another program takes the clipboard; with one, the
-manager takes it and no keeper starts. Every way of quitting ends with
-status 0; losing the X server ends markquill and the keeper."""
+process serves it until another program takes the clipboard, and then
+finishes the transfers it has begun; with a manager, the manager takes it and
+no keeper starts. Every way of quitting ends with status 0 and logs nothing;
+losing the X server ends markquill and the keeper, which says so."""
 
 import os
+import signal
 import time
 import unittest
 
-from clipboard_tools import ClipboardCase, keepers, memory_kib, record
+from clipboard_tools import (READ_DEADLINE, ClipboardCase, difference, keepers, memory_kib,
+                             record)
 from test_robustness import lines_of
 from xsession import HELP_TITLE, wait_until
 
@@ -34,6 +37,7 @@ class KeptText(ClipboardCase):
         output = self.session.output_of(self.markquill)
         self.assertEqual(status, 0, output)
         self.assertNotIn("QXcbClipboard", output)
+        self.assertEqual(self.clipboard_log(), [])
 
     def the_keeper(self):
         """The one keeper serving the display, once it serves."""
@@ -83,6 +87,53 @@ class KeptText(ClipboardCase):
                          {b"TARGETS", b"TIMESTAMP", b"UTF8_STRING", b"text/plain;charset=utf-8",
                           b"text/plain", b"STRING", b"TEXT"})
 
+    def keep(self, text):
+        """markquill CLIPs text and quits; returns the keeper serving it."""
+        self.clip(text)
+        self.key("F10")
+        self.assert_ends_cleanly()
+        return self.the_keeper()
+
+    def start_paused_reader(self, path):
+        """A program reading the clipboard by INCR, paused after the first
+        piece until SIGUSR1; it writes what it read to path."""
+        reader = self.start_peer("read-paused", path)
+        wait_until(lambda: "paused" in self.session.output_of(reader) or reader.poll() is not None,
+                   10, lambda: "the reader did not get its first piece")
+        self.assertIsNone(reader.poll(), self.session.output_of(reader))
+        return reader
+
+    def test_transfer_begun_before_another_program_takes_the_clipboard_is_finished(self):
+        text = lines_of(10 << 20)
+        path = self.file_path("read")
+        keeper = self.keep(text)
+        reader = self.start_paused_reader(path)
+        self.offer(b"newer")
+        start = time.monotonic()
+        reader.send_signal(signal.SIGUSR1)
+        status = self.session.wait_for_exit(reader, 30)
+        seconds = time.monotonic() - start
+        self.assertEqual(status, 0, self.session.output_of(reader))
+        with open(path, "rb") as read:
+            got = read.read()
+        self.assertTrue(got == text, difference(text, got))
+        # Then the keeper ends, having given up nothing.
+        wait_until(lambda: keeper not in keepers(self.session), 5,
+                   lambda: f"keeper {keeper} still runs after its last transfer")
+        record("takeover mid-transfer", bytes=len(got), seconds=seconds)
+        self.assertEqual(self.clipboard_log(), [])
+        self.assert_text(b"newer")
+
+    def test_transfer_that_stalls_after_another_program_took_the_clipboard_is_given_up(self):
+        keeper = self.keep(lines_of(1 << 20))
+        self.start_paused_reader(self.file_path("read"))
+        self.offer(b"newer")
+        wait_until(lambda: keeper not in keepers(self.session), READ_DEADLINE + 5,
+                   lambda: f"keeper {keeper} still runs for a stalled transfer")
+        log = self.clipboard_log()
+        self.assertEqual(len(log), 1, log)
+        self.assertIn("1 transfers left unfinished", log[0])
+
     def test_kept_text_ends_when_another_program_takes_the_clipboard(self):
         self.clip(AWKWARD)
         self.key("F10")
@@ -127,6 +178,8 @@ class KeptText(ClipboardCase):
                    keepers(self.session), 5, lambda: f"keeper {keeper} still runs")
         record("x server loss", seconds=time.monotonic() - start,
                status=self.markquill.returncode)
+        self.assertIn("clipboard keeper: the X server went away",
+                      "\n".join(self.clipboard_log()))
 
 
 if __name__ == "__main__":

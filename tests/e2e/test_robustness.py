@@ -1,14 +1,18 @@
 """Whatever another program puts on the clipboard, READ and CLIP neither
-crash, nor freeze the window beyond the read deadline, nor change a text.
+crash, nor freeze the window beyond the read deadline, nor change a text,
+nor take more memory than the largest text READ takes in. A READ that gives
+up says why in markquill's log; one that does not logs nothing.
 With MARKQUILL_STRESS=1 the long version: more and larger texts."""
 
 import random
+import re
 import struct
-import time
 import unittest
 import zlib
 
-from clipboard_tools import READ_DEADLINE, SLACK, STRESS, ClipboardCase, record
+from clipboard_tools import (MAX_TEXT_BYTES, READ_DEADLINE, SLACK, STRESS, ClipboardCase,
+                             peak_kib, record)
+from xsession import stop_process
 
 
 def lines_of(size):
@@ -75,6 +79,7 @@ class TextsFromAnotherProgram(ClipboardCase):
                 # Beyond the deadline only the view's showing of the text.
                 self.assertLess(elapsed, READ_DEADLINE + SLACK, name)
         self.assertIsNone(self.markquill.poll())
+        self.assertEqual(self.clipboard_log(), [])
 
     # Qt lays out a word wider than the view in time that grows with the square
     # of its length when it wraps at word boundaries first: half a minute for
@@ -110,34 +115,119 @@ class TextsFromAnotherProgram(ClipboardCase):
         self.wait_for_text(b"")
         self.assertNotIn(b"image/png", self.clipboard("TARGETS").split())
         record("text", name="picture only", bytes=0, seconds=0.0)
+        # A clipboard without text is nothing gone wrong.
+        self.assertEqual(self.clipboard_log(), [])
+
+
+class OwnersWithoutAList(ClipboardCase):
+    """An owner that answers no TARGETS, or lists none of the text targets,
+    is asked for UTF8_STRING, then STRING, within the same deadline."""
+
+    # peer mode: (what it does, the clipboard after READ then CLIP, warning)
+    OWNERS = {
+        "no-targets": ("refuses TARGETS, serves UTF8_STRING",
+                       "unlisted 日本語 no-targets".encode(), None),
+        "unlisted-text": ("lists only a private target, serves UTF8_STRING",
+                          "unlisted 日本語 unlisted-text".encode(), None),
+        "string-only": ("refuses TARGETS and UTF8_STRING, serves STRING in Latin-1",
+                        "café ÿ!".encode(), None),
+        "refuses-all": ("refuses everything", b"",
+                        "the owner refused TARGETS, UTF8_STRING and STRING"),
+    }
+
+    def test_text_is_asked_for_directly(self):
+        for mode, (behaviour, expected, warning) in self.OWNERS.items():
+            with self.subTest(f"owner that {behaviour}"):
+                self.reseed_view()
+                logged = len(self.clipboard_log())
+                peer = self.start_peer(mode)
+                elapsed = self.read_then_clip(peer)
+                self.assert_text(expected)
+                self.assertLess(elapsed, READ_DEADLINE / 2, "READ waited for nothing")
+                new = self.clipboard_log()[logged:]
+                if warning:
+                    self.assertEqual(len(new), 1, new)
+                    self.assertIn(warning, new[0])
+                else:
+                    self.assertEqual(new, [])
+                # Every request carried a server time, not CurrentTime (0).
+                times = re.findall(r"^request \S+ at (\d+)$", self.session.output_of(peer), re.M)
+                self.assertTrue(times, self.session.output_of(peer))
+                self.assertNotIn("0", times)
 
 
 class HostileOwners(ClipboardCase):
-    # peer mode: what it does
+    # peer mode: (what it does, why READ gives up, as logged)
     OWNERS = {
-        "silent": "never answers",
-        "incr-dies": "starts an INCR transfer and dies",
-        "incr-trickle": "sends its text by INCR a byte every half second, without end",
+        "silent": ("never answers", "no whole TARGETS by the deadline"),
+        "incr-dies": ("starts an INCR transfer and dies",
+                      "the owner went away during UTF8_STRING"),
+        "incr-trickle": ("sends its text by INCR a byte every half second, without end",
+                         "no whole UTF8_STRING by the deadline"),
     }
 
     def test_read_gives_up_by_the_deadline_and_the_window_goes_on(self):
         rounds = 3 if STRESS else 1
-        for mode, behaviour in self.OWNERS.items():
+        for mode, (behaviour, why) in self.OWNERS.items():
             for _ in range(rounds):
                 with self.subTest(f"owner that {behaviour}"):
                     self.reseed_view()
+                    logged = len(self.clipboard_log())
                     peer = self.start_peer(mode)
                     elapsed = self.read_then_clip(peer)
                     record("hostile owner", mode=mode, seconds=elapsed)
                     self.assertLess(elapsed, READ_DEADLINE + SLACK, mode)
                     # READ emptied the view: CLIP left an empty text.
                     self.assert_text(b"")
+                    new = self.clipboard_log()[logged:]
+                    self.assertEqual(len(new), 1, new)
+                    self.assertIn(why, new[0])
 
         # Still working: a text another program offers passes exactly.
         self.reseed_view()
         xclip = self.offer("後の文 after".encode())
         self.read_then_clip(xclip)
         self.assert_text("後の文 after".encode())
+        self.assertIsNone(self.markquill.poll())
+
+    # Within the deadline an owner can send gigabytes; READ stops taking them
+    # in at the bound.
+    def test_huge_offer_ends_at_the_size_bound(self):
+        # peer mode: (how the text comes, whether READ's time is its own: the
+        # appending owner takes its time before it answers)
+        offers = {
+            "flood-announced": ("1 GiB by INCR, announced as 1 GiB", True),
+            "flood": ("1 GiB by INCR, announced as 4 KiB", True),
+            "flood-appended": ("80 MiB in one property", False),
+        }
+        for number, (mode, (offer, timed)) in enumerate(offers.items()):
+            with self.subTest(offer):
+                if number > 0:
+                    # The peak so far is the last offer's.
+                    stop_process(self.markquill)
+                    self.markquill, self.main_window = self.session.start_markquill()
+                    self.to_clipboard_page()
+                else:
+                    self.reseed_view()
+                logged = len(self.clipboard_log())
+                peer = self.start_peer(mode)
+                before = peak_kib(self.markquill.pid)
+                self.read_then_clip(peer)
+                growth = peak_kib(self.markquill.pid) - before
+                self.assert_text(b"")
+                new = self.clipboard_log()[logged:]
+                self.assertEqual(len(new), 1, new)
+                match = re.search(r"after (\d+) ms: UTF8_STRING is larger than 64 MiB .* "
+                                  r"(\d+) bytes received", new[0])
+                self.assertTrue(match, new[0])
+                read_ms, received = int(match[1]), int(match[2])
+                record("huge offer", offer=offer, peak_growth_kib=growth,
+                       read_ms=read_ms if timed else None, bytes_received=received)
+                self.assertLessEqual(received, MAX_TEXT_BYTES)
+                self.assertLess(growth, 100 << 10, f"peak resident memory grew by {growth} KiB")
+                if timed:
+                    self.assertLess(read_ms, READ_DEADLINE * 1000 / 2,
+                                    "READ ran towards the deadline")
         self.assertIsNone(self.markquill.poll())
 
 

@@ -441,7 +441,14 @@ class XSession:
             windows = [w for w in self.windows_of(process, title) if w.is_viewable()]
             return windows[0] if windows else None
 
-        return wait_until(mapped, timeout, lambda: f"no mapped window titled {title!r}")
+        def describe():
+            windows = {w: (w.property_text("_NET_WM_NAME")[1].decode("utf-8", "replace"),
+                           w.is_viewable()) for w in self.windows_of(process)}
+            return (f"no mapped window titled {title!r} on {self.display}; "
+                    f"windows of the process (title, viewable): {windows}; "
+                    f"its output:\n{self.output_of(process)}")
+
+        return wait_until(mapped, timeout, describe)
 
     def active_window(self):
         result = self.run(["xdotool", "getactivewindow"])

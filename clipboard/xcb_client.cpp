@@ -40,7 +40,7 @@ xcb_atom_t TXcbClient::Atom(std::string_view name) {
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-xcb_timestamp_t TXcbClient::Timestamp() {
+xcb_timestamp_t TXcbClient::Timestamp(std::optional<Clock::time_point> deadline) {
   // Appending nothing changes nothing but still reports the time.
   xcb_change_property(Conn, XCB_PROP_MODE_APPEND, Win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
                       nullptr);
@@ -49,7 +49,7 @@ xcb_timestamp_t TXcbClient::Timestamp() {
     if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
     const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
     return notify.window == Win && notify.atom == XCB_ATOM_WM_NAME;
-  });
+  }, deadline);
   return event ? reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time
                : xcb_timestamp_t{XCB_CURRENT_TIME};
 }
@@ -66,8 +66,12 @@ bool TXcbClient::SameClient(xcb_window_t a, xcb_window_t b) const {
 
 std::size_t TXcbClient::MaxPropertyBytes() const {
   // The request length counts 4-byte units; ChangeProperty's header takes 24
-  // bytes of it.
-  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 24;
+  // bytes of it, 28 when the length needs BIG-REQUESTS.
+  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 28;
+}
+
+void TXcbClient::Sync() {
+  Owned(xcb_get_input_focus_reply(Conn, xcb_get_input_focus(Conn), nullptr));
 }
 
 TXcbClient::Event TXcbClient::WaitForEvent(
@@ -92,16 +96,23 @@ TXcbClient::Event TXcbClient::WaitForEvent(
   }
 }
 
-std::optional<TXcbClient::Property> TXcbClient::TakeProperty(xcb_atom_t property) {
-  // One request for the whole value: the server sends as much as it holds.
+std::optional<TXcbClient::Property> TXcbClient::TakeProperty(xcb_atom_t property,
+                                                             std::size_t maxBytes) {
+  // One request for the whole value, in 4-byte units: a byte more than the
+  // most we take tells a longer value apart. The server deletes the property
+  // only when nothing of it is left unread.
+  const auto units = static_cast<uint32_t>(std::min<std::size_t>(maxBytes / 4 + 1, UINT32_MAX / 4));
   auto reply = Owned(xcb_get_property_reply(
-      Conn, xcb_get_property(Conn, 1, Win, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+      Conn, xcb_get_property(Conn, 1, Win, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
       nullptr));
   if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
   Property result;
   result.Type = reply->type;
   result.Format = reply->format;
-  const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-  result.Bytes.assign(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+  result.Whole = reply->bytes_after == 0 && length <= maxBytes;
+  result.Bytes = std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                  std::min(length, maxBytes));
+  result.Reply.reset(reply.release());
   return result;
 }

@@ -31,14 +31,17 @@ class TXcbClient {
   xcb_window_t Window() const { return Win; }
   xcb_atom_t Atom(std::string_view name);
   // A server time for selection calls, which ICCCM wants instead of
-  // CurrentTime; zero when the connection broke.
-  xcb_timestamp_t Timestamp();
+  // CurrentTime; zero (CurrentTime) when the connection broke or the
+  // deadline passed first.
+  xcb_timestamp_t Timestamp(std::optional<Clock::time_point> deadline = std::nullopt);
   xcb_window_t SelectionOwner(xcb_atom_t selection);
   // Whether a window belongs to the same client as another window, by the
   // resource id base that the server gives each connection.
   bool SameClient(xcb_window_t a, xcb_window_t b) const;
   // The largest property a single request can write, in bytes.
   std::size_t MaxPropertyBytes() const;
+  // Returns once the server has handled every request sent so far.
+  void Sync();
 
   // The next event that `wanted` accepts, dropping the others. Waits until
   // the deadline (forever without one); null on timeout or when the
@@ -49,11 +52,16 @@ class TXcbClient {
   struct Property {
     xcb_atom_t Type = XCB_ATOM_NONE;
     uint8_t Format = 0;
-    std::string Bytes;
+    // The value, inside the server's reply, which the property keeps.
+    std::string_view Bytes;
+    // False when the value is longer than was asked for; it is then cut to
+    // that length and left on the window.
+    bool Whole = true;
+    std::unique_ptr<void, decltype(&std::free)> Reply{nullptr, &std::free};
   };
-  // Reads a property of our window whole and deletes it; nullopt when the
-  // property does not exist.
-  std::optional<Property> TakeProperty(xcb_atom_t property);
+  // Reads a property of our window, at most `maxBytes` of it, and deletes it
+  // when it was read whole; nullopt when the property does not exist.
+  std::optional<Property> TakeProperty(xcb_atom_t property, std::size_t maxBytes);
 
  private:
   xcb_connection_t* Conn = nullptr;

@@ -1,4 +1,4 @@
-#include "clipboard_keeper.h"
+#include "x11_keeper.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -6,32 +6,40 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QWidget>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "clipboard.h"
+#include "clipboard_log.h"
 #include "xcb_client.h"
 
 extern char** environ;
 
 namespace {
 
+using Clock = TXcbClient::Clock;
+
 constexpr char KeeperName[] = "markquill-clipboard-keeper";
 
-// The keeper's answer on the socket it reads the text from.
+// The keeper's answer on the socket it reads the text from: it keeps the
+// text; none is needed (a clipboard manager runs, or another program has
+// taken the clipboard); it could not take the clipboard.
 constexpr char Keeping = 'k';
-constexpr char NotKeeping = 'n';
+constexpr char NotNeeded = 'n';
+constexpr char Failed = 'f';
 
 // Taking the clipboard is a few server round trips; this only guards against
 // a keeper that got stuck.
@@ -41,9 +49,13 @@ constexpr int HandOverTimeoutMs = 5000;
 // server never holds more than one piece per requestor.
 constexpr std::size_t MaxPiece = 256 << 10;
 
+// Once another program has taken the clipboard, the transfers begun before
+// are finished; one whose requestor asks for no piece for this long is not.
+constexpr auto StalledTransfer = ClipboardReadDeadline;
+
 // What the parent sends ahead of the text.
 struct THandOver {
-  uint64_t OurWindow;  // tells whether the clipboard is still ours
+  uint64_t QtClient;  // tells whether the clipboard is still ours
   uint64_t Size;
 };
 
@@ -79,14 +91,20 @@ std::string OwnExecutable() {
   return std::string(path, static_cast<std::size_t>(length));
 }
 
+bool IsPipe(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
 std::optional<pid_t> SpawnKeeper(int socket) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, socket, 0);
   // Inherited output pipes would keep whoever started us waiting for the
-  // keeper's end as well.
+  // keeper's end as well. A terminal, a file or the journal's socket does
+  // not, and takes the keeper's warnings.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (IsPipe(2)) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -101,7 +119,11 @@ std::optional<pid_t> SpawnKeeper(int socket) {
     error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return std::nullopt;
+  if (error != 0) {
+    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
+              std::strerror(error));
+    return std::nullopt;
+  }
   return pid;
 }
 
@@ -109,10 +131,16 @@ std::optional<pid_t> SpawnKeeper(int socket) {
 // at once and is reaped here.
 void AwaitKeeper(pid_t pid, int socket) {
   pollfd fd{socket, POLLIN, 0};
-  char answer = NotKeeping;
-  if (poll(&fd, 1, HandOverTimeoutMs) <= 0 || read(socket, &answer, 1) != 1) {
+  const int ready = poll(&fd, 1, HandOverTimeoutMs);
+  char answer = Failed;
+  if (ready <= 0 || read(socket, &answer, 1) != 1) {
     kill(pid, SIGKILL);
-    answer = NotKeeping;
+    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: the keeper %s",
+              ready <= 0 ? "did not answer within 5 s" : "ended without taking it");
+  } else if (answer == Failed) {
+    qCWarning(ClipboardLog,
+              "the clipboard's text ends with markquill: the keeper could not take the "
+              "clipboard");
   }
   if (answer != Keeping) waitpid(pid, nullptr, 0);
 }
@@ -152,34 +180,60 @@ class TKeeper {
         Latin1Targets{XCB_ATOM_STRING, x.Atom("TEXT")},
         Piece(std::min(MaxPiece, x.MaxPropertyBytes())) {}
 
-  // Takes the clipboard from our own window, at once as seen by others:
+  // Takes the clipboard from Qt's connection, at once as seen by others:
   // unless a clipboard manager runs, which Qt hands the text to, or another
-  // program has taken the clipboard in the meantime.
-  bool TakeOver(xcb_window_t ourWindow) {
+  // program has taken the clipboard in the meantime. Returns the answer for
+  // the parent.
+  char TakeOver(xcb_window_t qtClient) {
     xcb_connection_t* c = X.Connection();
     const xcb_atom_t manager = X.Atom("CLIPBOARD_MANAGER");
     Since = X.Timestamp();
     xcb_grab_server(c);
     const bool take = X.SelectionOwner(manager) == XCB_WINDOW_NONE &&
-                      X.SameClient(X.SelectionOwner(Clipboard), ourWindow);
+                      X.SameClient(X.SelectionOwner(Clipboard), qtClient);
     if (take) xcb_set_selection_owner(c, X.Window(), Clipboard, Since);
     xcb_ungrab_server(c);
-    return take && X.SelectionOwner(Clipboard) == X.Window();
+    if (!take) return NotNeeded;
+    return X.SelectionOwner(Clipboard) == X.Window() ? Keeping : Failed;
   }
 
-  // Serves until another program takes the clipboard or the X server goes.
+  // Serves until another program takes the clipboard and the transfers begun
+  // by then are done, or the X server goes.
   void Serve() {
+    bool owner = true;
+    Clock::time_point lastPiece;
     for (;;) {
-      TXcbClient::Event event = X.WaitForEvent([](const xcb_generic_event_t&) { return true; });
-      if (!event) return;
+      if (!owner && Transfers.empty()) {
+        // The X server drops what a client sent just before it left: here
+        // the empty piece that ends the last transfer.
+        X.Sync();
+        return;
+      }
+      std::optional<Clock::time_point> deadline;
+      if (!owner) deadline = lastPiece + StalledTransfer;
+      TXcbClient::Event event =
+          X.WaitForEvent([](const xcb_generic_event_t&) { return true; }, deadline);
+      if (!event) {
+        if (!X.Connected())
+          qCWarning(ClipboardLog, "clipboard keeper: the X server went away; the kept text too");
+        else
+          qCWarning(ClipboardLog,
+                    "clipboard keeper: %zu transfers left unfinished after another program took "
+                    "the clipboard; no piece asked for in %lld ms",
+                    Transfers.size(), static_cast<long long>(StalledTransfer.count()));
+        return;
+      }
       switch (EventType(*event)) {
         case XCB_SELECTION_CLEAR:
-          return;
+          owner = false;
+          lastPiece = Clock::now();
+          break;
         case XCB_SELECTION_REQUEST:
-          Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+          Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), owner);
           break;
         case XCB_PROPERTY_NOTIFY:
-          Continue(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
+          if (Continue(*reinterpret_cast<xcb_property_notify_event_t*>(event.get())))
+            lastPiece = Clock::now();
           break;
         case XCB_DESTROY_NOTIFY:
           Forget(reinterpret_cast<xcb_destroy_notify_event_t*>(event.get())->window);
@@ -197,13 +251,16 @@ class TKeeper {
     std::size_t Offset;
   };
 
-  void Answer(const xcb_selection_request_event_t& request) {
+  // Refuses every request once the clipboard is no longer ours.
+  void Answer(const xcb_selection_request_event_t& request, bool owner) {
     // An obsolete requestor names no property; ICCCM says to use the target.
     const xcb_atom_t property =
         request.property != XCB_ATOM_NONE ? request.property : request.target;
     xcb_atom_t answered = property;
     const xcb_atom_t target = request.target;
-    if (target == Targets) {
+    if (!owner) {
+      answered = XCB_ATOM_NONE;
+    } else if (target == Targets) {
       std::vector<xcb_atom_t> offered{Targets, TimestampTarget};
       offered.insert(offered.end(), std::begin(Utf8Targets), std::end(Utf8Targets));
       offered.insert(offered.end(), std::begin(Latin1Targets), std::end(Latin1Targets));
@@ -252,12 +309,14 @@ class TKeeper {
     Transfers.push_back({requestor, property, type, &data, 0});
   }
 
-  void Continue(const xcb_property_notify_event_t& event) {
-    if (event.state != XCB_PROPERTY_DELETE) return;
+  // Sends the next piece when a requestor has taken the last one; tells
+  // whether it did.
+  bool Continue(const xcb_property_notify_event_t& event) {
+    if (event.state != XCB_PROPERTY_DELETE) return false;
     auto transfer = std::find_if(Transfers.begin(), Transfers.end(), [&](const TTransfer& t) {
       return t.Requestor == event.window && t.Property == event.atom;
     });
-    if (transfer == Transfers.end()) return;
+    if (transfer == Transfers.end()) return false;
     const std::size_t size = std::min(Piece, transfer->Data->size() - transfer->Offset);
     xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, transfer->Requestor,
                         transfer->Property, transfer->Type, 8, static_cast<uint32_t>(size),
@@ -270,6 +329,7 @@ class TKeeper {
       StopWatching(requestor);
     }
     xcb_flush(X.Connection());
+    return true;
   }
 
   void Forget(xcb_window_t requestor, std::optional<xcb_atom_t> property = std::nullopt) {
@@ -310,18 +370,20 @@ void Answer(char answer) {
 
 }  // namespace
 
-void KeepClipboardText(const QWidget& window) {
+void KeepClipboardText(xcb_window_t qtClient) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || !clipboard->ownsClipboard())
-    return;
+  if (!clipboard->ownsClipboard()) return;
   const QByteArray text = clipboard->text().toUtf8();
   int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
+              std::strerror(errno));
+    return;
+  }
   const std::optional<pid_t> pid = SpawnKeeper(sockets[1]);
   close(sockets[1]);
   if (pid) {
-    const THandOver handOver{static_cast<uint64_t>(window.winId()),
-                             static_cast<uint64_t>(text.size())};
+    const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
     if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
         SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
       shutdown(sockets[0], SHUT_WR);
@@ -341,15 +403,12 @@ int RunClipboardKeeper() {
   if (!ReadAll(0, text.data(), text.size())) return 0;
   TXcbClient x;
   if (!x.Connected()) {
-    Answer(NotKeeping);
+    Answer(Failed);
     return 0;
   }
   TKeeper keeper(x, std::move(text));
-  if (!keeper.TakeOver(static_cast<xcb_window_t>(handOver.OurWindow))) {
-    Answer(NotKeeping);
-    return 0;
-  }
-  Answer(Keeping);
-  keeper.Serve();
+  const char answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
+  Answer(answer);
+  if (answer == Keeping) keeper.Serve();
   return 0;
 }

@@ -1,0 +1,54 @@
+#include "clipboard.h"
+
+#include <xcb/xcb.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "clipboard_log.h"
+#include "x11_keeper.h"
+#include "x11_reader.h"
+
+Q_LOGGING_CATEGORY(ClipboardLog, "markquill.clipboard")
+
+namespace {
+
+// Qt's own clipboard, for native Wayland and the offscreen platform. Qt reads
+// the whole text with time-outs of its own, and takes no deadline or size
+// bound from us; the compositor, not a program, decides what outlives us.
+class TQtClipboard final : public TClipboard {
+ public:
+  QString ReadText(std::chrono::milliseconds) override {
+    return QGuiApplication::clipboard()->text();
+  }
+  void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+  void KeepText() override {}
+};
+
+// X11: Qt serves our text; reading other programs' text and keeping ours
+// after the end are done on connections of our own.
+class TX11Clipboard final : public TClipboard {
+ public:
+  explicit TX11Clipboard(xcb_connection_t* qt) : QtClient(xcb_get_setup(qt)->resource_id_base) {}
+
+  QString ReadText(std::chrono::milliseconds timeout) override {
+    return ReadX11ClipboardText(QtClient, timeout);
+  }
+  void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+  void KeepText() override { KeepClipboardText(QtClient); }
+
+ private:
+  // Every window of Qt's connection, its clipboard owner's included, carries
+  // this resource id base.
+  const xcb_window_t QtClient;
+};
+
+}  // namespace
+
+std::unique_ptr<TClipboard> CreateClipboard() {
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* connection = x11->connection())
+      return std::make_unique<TX11Clipboard>(connection);
+  return std::make_unique<TQtClipboard>();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+// The system clipboard's plain text, as the main window uses it.
+class TClipboard {
+ public:
+  virtual ~TClipboard() = default;
+
+  // The clipboard's text, whole. Empty when the clipboard holds no text, when
+  // its owner refuses, fails or has not delivered within `timeout`, and when
+  // the text is larger than MaxClipboardTextBytes.
+  virtual QString ReadText(std::chrono::milliseconds timeout) = 0;
+  // Replaces everything on the clipboard. An empty text stays an empty text,
+  // not "no text": other programs then paste nothing rather than something old.
+  virtual void WriteText(const QString& text) = 0;
+  // Called once the event loop has ended: where the text would end with this
+  // program, hands it to something that outlives it.
+  virtual void KeepText() = 0;
+};
+
+// The longest a read of another program's clipboard text may take, whole
+// transfer included. Qt's own read waits up to 5 s for each step, so a silent
+// owner costs it three times that, and an owner that trickles its text keeps
+// it waiting for good.
+inline constexpr std::chrono::milliseconds ClipboardReadDeadline{5000};
+
+// A larger text is not read: an owner may send gigabytes within the deadline.
+inline constexpr std::size_t MaxClipboardTextBytes = std::size_t{64} << 20;
+
+// The clipboard of the platform Qt runs on: X11 (xcb) has one of its own,
+// anything else (Wayland, offscreen) Qt's QClipboard. Call once the
+// QGuiApplication exists.
+std::unique_ptr<TClipboard> CreateClipboard();
+
+// Whether this process was started as the keeper that serves the last text
+// after the program has ended (X11); main then runs only RunClipboardKeeper,
+// before anything of Qt.
+bool IsClipboardKeeper(int argc, char** argv);
+int RunClipboardKeeper();
