@@ -6,9 +6,11 @@
 // - longest freeze: the longest event loop turn while the rest moves in;
 // - whole text: from the click until the whole text is in the view, against
 //   bare Qt doing the same, QClipboard::text() and a QTextDocument filled
-//   with it, the two taken in turns;
+//   with it, the two taken in turns; checked on the median of the ratios of
+//   each pair;
 // - peak memory: how far resident memory rose above where it stood before
 //   the click, against the text's size.
+// N reads of 64 MiB, twice as many of 10 MiB, four times as many of 1 MiB.
 //
 //   read_bench [--reads N] [--owner CLIPBOARD_OWNER]
 #include <malloc.h>
@@ -179,7 +181,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   const std::vector<double> bareWhole = series(bare, &TBareRead::WholeMs);
   const std::vector<double> barePeak = series(bare, &TBareRead::PeakMiB);
   const double textMiB = static_cast<double>(mib);
-  const double wholeRatio = Median(whole) / Median(bareWhole);
+  const double wholeRatio = Median(Ratios(whole, bareWhole));
 
   std::printf("READ, %d MiB (%lld bytes of UTF-8, %d lines) owned by another process, %d reads:\n",
               mib, static_cast<long long>(bytes), blocks, reads);
@@ -192,6 +194,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   line("click to whole text", whole, "ms ");
   line("bare: QClipboard::text()", bareTransfer, "ms ");
   line("bare: text() and QTextDocument filled", bareWhole, "ms ");
+  line("ratio of each pair, whole text", Ratios(whole, bareWhole), "   ");
   line("peak memory above the start", peak, "MiB");
   line("bare: peak memory above the start", barePeak, "MiB");
 
@@ -231,6 +234,7 @@ int main(int argc, char* argv[]) {
   Settle();
 
   bool met = true;
-  for (const int mib : {1, 10, 64}) met = MeasureRead(form, owner, mib, reads) && met;
+  for (const auto& [mib, times] : {std::pair{1, 4}, {10, 2}, {64, 1}})
+    met = MeasureRead(form, owner, mib, reads * times) && met;
   return met ? 0 : 1;
 }
