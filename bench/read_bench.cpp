@@ -194,7 +194,9 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   line("click to whole text", whole, "ms ");
   line("bare: QClipboard::text()", bareTransfer, "ms ");
   line("bare: text() and QTextDocument filled", bareWhole, "ms ");
-  line("ratio of each pair, whole text", Ratios(whole, bareWhole), "   ");
+  std::printf("  %-38s median %8.2f       min-max %.2f-%.2f\n", "whole text, ratio of each pair",
+              wholeRatio, Quantile(Ratios(whole, bareWhole), 0),
+              Quantile(Ratios(whole, bareWhole), 1));
   line("peak memory above the start", peak, "MiB");
   line("bare: peak memory above the start", barePeak, "MiB");
 
