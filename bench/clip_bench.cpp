@@ -18,7 +18,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
@@ -133,7 +132,8 @@ TSeries Interleave(TForm1& form, TClipYardstick& yardstick, const TClipCase& c, 
       Settle();
       theirs = measure(yardstick, c.YardstickClip);
       Settle();
-      if (clipboard->text() != last || yardstick.Pages->currentIndex() != TClipYardstick::OutputPage)
+      if (clipboard->text() != last ||
+          yardstick.Pages->currentIndex() != TClipYardstick::OutputPage)
         Fail("the yardstick's CLIP did not publish the text");
     };
     if (i % 2 == 0) {
@@ -227,7 +227,8 @@ int main(int argc, char* argv[]) {
     if (arg == "--probe") probe = QString::fromLocal8Bit(argv[i + 1]);
   }
   QApplication app(argc, argv);
-  if (probe.isEmpty()) probe = QCoreApplication::applicationDirPath() + QStringLiteral("/paste_probe");
+  if (probe.isEmpty())
+    probe = QCoreApplication::applicationDirPath() + QStringLiteral("/paste_probe");
   TForm1 form;
   ShowAndWait(form);
   TClipYardstick yardstick;

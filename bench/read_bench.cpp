@@ -3,7 +3,8 @@
 // takes), through the CLIPBOARD page's READ button, on the X server of DISPLAY:
 // - text shown: from the click until the view is repainted with the text's
 //   start;
-// - longest freeze: the longest event loop turn while the rest moves in;
+// - longest freeze: the longest event loop turn while the rest moves in,
+//   checked on its median over the reads;
 // - whole text: from the click until the whole text is in the view, against
 //   bare Qt doing the same, QClipboard::text() and a QTextDocument filled
 //   with it, the two taken in turns; checked on the median of the ratios of
@@ -119,7 +120,7 @@ TBareRead ReadBare(const QString& expected) {
     document.setPlainText(text);
     r.WholeMs = static_cast<double>(sinceStart.nsecsElapsed()) / 1e6;
     r.Blocks = document.blockCount();
-    if (text != expected) Fail(Format("QClipboard::text() returned %lld chars, not %lld", (long long)text.size(), (long long)expected.size()));
+    if (text != expected) Fail("QClipboard::text() did not return the clipboard text");
   }
   r.PeakMiB = StatusMiB("VmHWM:") - base;
   return r;

@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
       const std::string against = checked ? "" : ", against " + names[k];
       const double timeRatio = Median(Ratios(mapMs[0], mapMs[k]));
       const double rssRatio = Median(Ratios(rssMiB[0], rssMiB[k]));
-      std::printf("  per-round ratios to %s: time median %.3f p25-p75 %.3f-%.3f, memory median %.3f\n",
+      std::printf("  per-round ratios to %s: time median %.3f p25-p75 %.3f-%.3f, "
+                  "memory median %.3f\n",
                   names[k].c_str(), timeRatio, Quantile(Ratios(mapMs[0], mapMs[k]), 0.25),
                   Quantile(Ratios(mapMs[0], mapMs[k]), 0.75), rssRatio);
       PrintResult({"start-up: exec to window mapped" + against,

@@ -81,7 +81,8 @@ class TXClient {
 // FNV-1a: the pasting program reports what it received by size and digest.
 inline uint64_t Digest(const char* bytes, std::size_t size) {
   uint64_t h = 14695981039346656037ull;
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  for (std::size_t i = 0; i < size; ++i)
+    h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
   return h;
 }
 
