@@ -1,9 +1,10 @@
 // Start-up of a whole process, from exec to its main window being mapped on
 // the X server of DISPLAY, against a yardstick program measured the same way
 // in interleaved rounds. Also the peak resident memory once the window shows.
+// A second yardstick, when given, is measured alongside for information.
 //
 //   startup_probe [--rounds N] [--warmups N] [--settle-ms N]
-//                 [--time-budget R] [--memory-budget R] PROGRAM YARDSTICK
+//                 [--time-budget R] [--memory-budget R] PROGRAM YARDSTICK [YARDSTICK2]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -40,9 +41,11 @@ struct TOptions {
   int Rounds = 15;
   int Warmups = 2;
   int SettleMs = 300;
-  double TimeBudget = 1.2;
-  double MemoryBudget = 1.15;
-  std::string Program, Yardstick;
+  double TimeBudget = 1.05;
+  double MemoryBudget = 1.05;
+  // The program, the yardstick its budgets are checked against, and maybe a
+  // yardstick for information.
+  std::vector<std::string> Programs;
 };
 
 template <typename T>
@@ -150,7 +153,6 @@ TRun Measure(TMapWatcher& watcher, const std::string& program, int settleMs) {
 
 TOptions ParseOptions(int argc, char** argv) {
   TOptions o;
-  std::vector<std::string> programs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&] {
@@ -162,16 +164,15 @@ TOptions ParseOptions(int argc, char** argv) {
     else if (arg == "--settle-ms") o.SettleMs = std::stoi(next());
     else if (arg == "--time-budget") o.TimeBudget = std::stod(next());
     else if (arg == "--memory-budget") o.MemoryBudget = std::stod(next());
-    else programs.push_back(arg);
+    else o.Programs.push_back(arg);
   }
-  if (programs.size() != 2) throw std::runtime_error("usage: startup_probe [options] PROGRAM YARDSTICK");
-  o.Program = programs[0];
-  o.Yardstick = programs[1];
+  if (o.Programs.size() != 2 && o.Programs.size() != 3)
+    throw std::runtime_error("usage: startup_probe [options] PROGRAM YARDSTICK [YARDSTICK2]");
   return o;
 }
 
 void PrintSeries(const char* name, const std::vector<double>& values, const char* unit) {
-  std::printf("  %-10s median %7.1f %s   p25-p75 %6.1f-%-6.1f  min-max %6.1f-%.1f\n", name,
+  std::printf("  %-24s median %7.1f %s   p25-p75 %6.1f-%-6.1f  min-max %6.1f-%.1f\n", name,
               Median(values), unit, Quantile(values, 0.25), Quantile(values, 0.75),
               Quantile(values, 0), Quantile(values, 1));
 }
@@ -181,49 +182,51 @@ void PrintSeries(const char* name, const std::vector<double>& values, const char
 int main(int argc, char** argv) {
   try {
     const TOptions o = ParseOptions(argc, argv);
+    const std::size_t count = o.Programs.size();
     TMapWatcher watcher;
-    for (int i = 0; i < o.Warmups; ++i) {
-      Measure(watcher, o.Program, o.SettleMs);
-      Measure(watcher, o.Yardstick, o.SettleMs);
-    }
-    std::vector<double> mapProgram, mapYardstick, rssProgram, rssYardstick;
+    for (int i = 0; i < o.Warmups; ++i)
+      for (const std::string& program : o.Programs) Measure(watcher, program, o.SettleMs);
+    std::vector<std::vector<double>> mapMs(count), rssMiB(count);
     for (int round = 0; round < o.Rounds; ++round) {
-      // Alternating who goes first cancels what the first run leaves behind.
-      TRun program, yardstick;
-      if (round % 2 == 0) {
-        program = Measure(watcher, o.Program, o.SettleMs);
-        yardstick = Measure(watcher, o.Yardstick, o.SettleMs);
-      } else {
-        yardstick = Measure(watcher, o.Yardstick, o.SettleMs);
-        program = Measure(watcher, o.Program, o.SettleMs);
+      // Who goes first rotates, which cancels what a run leaves to the next.
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t which = (k + static_cast<std::size_t>(round)) % count;
+        const TRun run = Measure(watcher, o.Programs[which], o.SettleMs);
+        mapMs[which].push_back(run.MapMs);
+        rssMiB[which].push_back(run.PeakRssMiB);
       }
-      mapProgram.push_back(program.MapMs);
-      mapYardstick.push_back(yardstick.MapMs);
-      rssProgram.push_back(program.PeakRssMiB);
-      rssYardstick.push_back(yardstick.PeakRssMiB);
     }
 
-    std::printf("start-up, exec to main window mapped: %d interleaved rounds after %d warm-ups\n",
+    std::vector<std::string> names;
+    for (const std::string& program : o.Programs)
+      names.push_back(program.substr(program.find_last_of('/') + 1));
+    std::printf("start-up, exec to main window mapped: %d rounds in turns after %d warm-ups\n",
                 o.Rounds, o.Warmups);
-    PrintSeries("markquill", mapProgram, "ms ");
-    PrintSeries("yardstick", mapYardstick, "ms ");
-    const double timeRatio = Median(Ratios(mapProgram, mapYardstick));
-    std::printf("  per-round ratio: median %.3f  p25-p75 %.3f-%.3f  (budget <= %.2f)\n", timeRatio,
-                Quantile(Ratios(mapProgram, mapYardstick), 0.25),
-                Quantile(Ratios(mapProgram, mapYardstick), 0.75), o.TimeBudget);
+    for (std::size_t k = 0; k < count; ++k) PrintSeries(names[k].c_str(), mapMs[k], "ms ");
     std::printf("peak resident memory (VmHWM) %d ms after the map:\n", o.SettleMs);
-    PrintSeries("markquill", rssProgram, "MiB");
-    PrintSeries("yardstick", rssYardstick, "MiB");
-    const double rssRatio = Median(Ratios(rssProgram, rssYardstick));
-    std::printf("  per-round ratio: median %.3f  (budget <= %.2f)\n", rssRatio, o.MemoryBudget);
+    for (std::size_t k = 0; k < count; ++k) PrintSeries(names[k].c_str(), rssMiB[k], "MiB");
 
-    PrintResult({"start-up: exec to window mapped", Format("%.1f ms", Median(mapProgram)),
-                 Format("%.1f ms", Median(mapYardstick)), Format("x%.2f", timeRatio),
-                 Format("<= x%.2f", o.TimeBudget), timeRatio <= o.TimeBudget});
-    PrintResult({"start-up: peak RSS", Format("%.1f MiB", Median(rssProgram)),
-                 Format("%.1f MiB", Median(rssYardstick)), Format("x%.2f", rssRatio),
-                 Format("<= x%.2f", o.MemoryBudget), rssRatio <= o.MemoryBudget});
-    return timeRatio <= o.TimeBudget && rssRatio <= o.MemoryBudget ? 0 : 1;
+    bool met = true;
+    for (std::size_t k = 1; k < count; ++k) {
+      const bool checked = k == 1;
+      const std::string against = checked ? "" : ", against " + names[k];
+      const double timeRatio = Median(Ratios(mapMs[0], mapMs[k]));
+      const double rssRatio = Median(Ratios(rssMiB[0], rssMiB[k]));
+      std::printf("  per-round ratios to %s: time median %.3f p25-p75 %.3f-%.3f, "
+                  "memory median %.3f\n",
+                  names[k].c_str(), timeRatio, Quantile(Ratios(mapMs[0], mapMs[k]), 0.25),
+                  Quantile(Ratios(mapMs[0], mapMs[k]), 0.75), rssRatio);
+      PrintResult({"start-up: exec to window mapped" + against,
+                   Format("%.1f ms", Median(mapMs[0])), Format("%.1f ms", Median(mapMs[k])),
+                   Format("x%.2f", timeRatio), checked ? Format("<= x%.2f", o.TimeBudget) : "-",
+                   !checked || timeRatio <= o.TimeBudget});
+      PrintResult({"start-up: peak RSS" + against, Format("%.1f MiB", Median(rssMiB[0])),
+                   Format("%.1f MiB", Median(rssMiB[k])), Format("x%.2f", rssRatio),
+                   checked ? Format("<= x%.2f", o.MemoryBudget) : "-",
+                   !checked || rssRatio <= o.MemoryBudget});
+      if (checked) met = timeRatio <= o.TimeBudget && rssRatio <= o.MemoryBudget;
+    }
+    return met ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "startup_probe: %s\n", e.what());
     return 2;

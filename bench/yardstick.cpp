@@ -1,8 +1,11 @@
 // The yardstick for start-up: a bare Qt 6 window of the main window's shape,
-// with the same three menus and a tab widget of four empty pages, at the same
-// size and position. What markquill spends beyond this is its own.
+// with the same three menus and a tab widget of four pages, at the same size
+// and position, and on the first page the TITLE page's Japanese line in its
+// design font, which any program showing that line must load. What markquill
+// spends beyond this is its own. Built with PLAIN_FLOOR, without the line.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +38,17 @@ int main(int argc, char* argv[]) {
   pages->setGeometry(6, 0, 780, 113);
   for (const char* page : {"TITLE", "HEADER", "TAG/CSS", "CLIPBOARD"})
     pages->addTab(new QWidget, QString::fromLatin1(page));
+#ifndef PLAIN_FLOOR
+  // The design's face as it resolves here, bold, 16 pixels high.
+  auto* line = new QLabel(QStringLiteral("XHTML作成支援ソフト"), pages->widget(0));
+  QFont font;
+  font.setFamilies({QStringLiteral("IPAPGothic")});
+  font.setBold(true);
+  font.setPixelSize(16);
+  line->setFont(font);
+  line->move(8, 8);
+  line->adjustSize();
+#endif
   window.setCentralWidget(central);
 
   window.resize(800, 164);

@@ -1,0 +1,157 @@
+// Another program owning the clipboard, for the READ benchmark: offers the
+// bytes of FILE as UTF8_STRING, in one property when they fit in one request
+// and by INCR in 1 MiB pieces when not, to any number of requests, until it
+// loses the clipboard or is killed. Prints "ready" once it owns it.
+//
+//   clipboard_owner FILE
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "x_client.h"
+
+namespace {
+
+using bench::Clock;
+using bench::EventType;
+using bench::TOwned;
+
+constexpr std::size_t IncrPiece = 1 << 20;
+// A requestor that stops taking pieces is given up on.
+constexpr auto PieceDeadline = std::chrono::seconds(5);
+
+class TOwner {
+ public:
+  explicit TOwner(std::string text)
+      : Text(std::move(text)),
+        Clipboard(X.Atom("CLIPBOARD")),
+        Targets(X.Atom("TARGETS")),
+        Utf8(X.Atom("UTF8_STRING")),
+        Incr(X.Atom("INCR")),
+        // ChangeProperty's header takes 24 bytes of the request.
+        MaxProperty(std::size_t{xcb_get_maximum_request_length(X.C)} * 4 - 24) {}
+
+  bool Own() {
+    xcb_set_selection_owner(X.C, X.Window, Clipboard, Now());
+    TOwned<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        X.C, xcb_get_selection_owner(X.C, Clipboard), nullptr));
+    return reply && reply->owner == X.Window;
+  }
+
+  // Returns when the clipboard has gone to another owner.
+  void Serve() {
+    for (;;) {
+      auto event = X.Next(
+          [](const xcb_generic_event_t& e) {
+            return EventType(e) == XCB_SELECTION_REQUEST || EventType(e) == XCB_SELECTION_CLEAR;
+          },
+          Clock::time_point::max());
+      if (EventType(*event) == XCB_SELECTION_CLEAR) return;
+      Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+    }
+  }
+
+ private:
+  void Answer(const xcb_selection_request_event_t& request) {
+    if (request.target == Targets) {
+      const xcb_atom_t offered[] = {Targets, Utf8};
+      Put(request, XCB_ATOM_ATOM, 32, offered, sizeof offered);
+      Notify(request, request.property);
+    } else if (request.target == Utf8 && Text.size() <= MaxProperty) {
+      Put(request, Utf8, 8, Text.data(), Text.size());
+      Notify(request, request.property);
+    } else if (request.target == Utf8) {
+      SendIncrementally(request);
+    } else {
+      Notify(request, XCB_ATOM_NONE);
+    }
+  }
+
+  void SendIncrementally(const xcb_selection_request_event_t& request) {
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(X.C, request.requestor, XCB_CW_EVENT_MASK, &events);
+    const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(Text.size(), UINT32_MAX));
+    Put(request, Incr, 32, &size, sizeof size);
+    Notify(request, request.property);
+    for (std::size_t sent = 0;;) {
+      if (!WaitForDelete(request)) break;
+      const std::size_t piece = std::min(IncrPiece, Text.size() - sent);
+      Put(request, Utf8, 8, Text.data() + sent, piece);
+      if (piece == 0) break;
+      sent += piece;
+    }
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(X.C, request.requestor, XCB_CW_EVENT_MASK, &none);
+  }
+
+  bool WaitForDelete(const xcb_selection_request_event_t& request) {
+    return X.Next(
+               [&](const xcb_generic_event_t& e) {
+                 const auto& n = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+                 return EventType(e) == XCB_PROPERTY_NOTIFY && n.window == request.requestor &&
+                        n.atom == request.property && n.state == XCB_PROPERTY_DELETE;
+               },
+               Clock::now() + PieceDeadline) != nullptr;
+  }
+
+  void Put(const xcb_selection_request_event_t& request, xcb_atom_t type, uint8_t format,
+           const void* data, std::size_t bytes) {
+    xcb_change_property(X.C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type,
+                        format, static_cast<uint32_t>(bytes / (format / 8)), data);
+  }
+
+  void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(X.C, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(X.C);
+  }
+
+  // A server time for SetSelectionOwner: that of an empty change to our window.
+  xcb_timestamp_t Now() {
+    xcb_change_property(X.C, XCB_PROP_MODE_APPEND, X.Window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        0, nullptr);
+    auto event = X.Next(
+        [this](const xcb_generic_event_t& e) {
+          return EventType(e) == XCB_PROPERTY_NOTIFY &&
+                 reinterpret_cast<const xcb_property_notify_event_t&>(e).window == X.Window;
+        },
+        Clock::now() + PieceDeadline);
+    if (!event) throw std::runtime_error("no server time");
+    return reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time;
+  }
+
+  bench::TXClient X;
+  std::string Text;
+  xcb_atom_t Clipboard, Targets, Utf8, Incr;
+  std::size_t MaxProperty;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: clipboard_owner FILE\n");
+    return 2;
+  }
+  try {
+    std::ifstream file(argv[1], std::ios::binary);
+    if (!file) throw std::runtime_error(std::string("cannot read ") + argv[1]);
+    TOwner owner(std::string(std::istreambuf_iterator<char>(file), {}));
+    if (!owner.Own()) throw std::runtime_error("cannot own the clipboard");
+    std::printf("ready\n");
+    std::fflush(stdout);
+    owner.Serve();
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "clipboard_owner: %s\n", e.what());
+    return 2;
+  }
+}
