@@ -251,8 +251,15 @@ class XSession:
         if self.kind == "openbox":
             self._display_server = self._start_xvfb()
             self.env["DISPLAY"] = self.display
+            # openbox drops a window mapped while it is still starting, after
+            # it has claimed the screen; it runs the --startup command once it
+            # manages windows.
+            started = os.path.join(self._runtime_dir, "openbox-started")
             self._desktop = self._start_in_session_bus(
-                ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"], "openbox")
+                ["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml",
+                 "--startup", f"touch {started}"], "openbox")
+            wait_until(lambda: self._ended() or os.path.exists(started), START_TIMEOUT,
+                       lambda: f"openbox did not start: {self._log('openbox')}")
         elif self.kind == "mutter":
             wayland = "wayland-markquill"
             self._desktop = self._display_server = self._start_in_session_bus(
@@ -446,7 +453,7 @@ class XSession:
                            w.is_viewable()) for w in self.windows_of(process)}
             return (f"no mapped window titled {title!r} on {self.display}; "
                     f"windows of the process (title, viewable): {windows}; "
-                    f"its output:\n{self.output_of(process)}")
+                    f"its output:\n{self.output_of(process)}" + "\nALL: " + self.run(["xdotool", "search", "--pid", str(process.pid)]).stdout.decode() + "\nTREE: " + self.run(["xwininfo", "-root", "-tree"]).stdout.decode()[-3000:] + "\nWM: " + self._log(self.kind)[-2000:] + "\nLSOF: " + subprocess.run(["ls", "-l", f"/proc/{process.pid}/fd"], capture_output=True, text=True).stdout + subprocess.run(["cat", "/proc/net/unix"], capture_output=True, text=True).stdout[-3000:] + "\nDISPLAYENV " + str(self.env.get("DISPLAY")))
 
         return wait_until(mapped, timeout, describe)
 
