@@ -1,5 +1,7 @@
 #include "x11_reader.h"
 
+#include <sys/mman.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringDecoder>
@@ -58,9 +60,15 @@ class TSelectionRequest {
     Time = x.Timestamp(deadline);
   }
 
-  // The owner's answer for a target, whole; nullopt when it brought none,
-  // and Failure() tells why.
-  std::optional<TXcbClient::Property> Convert(xcb_atom_t target) {
+  struct TAnswer {
+    xcb_atom_t Type;
+    uint8_t Format;
+  };
+  using TPieceSink = std::function<void(std::string_view piece)>;
+  // Asks the owner for a target and hands its answer to `take` as it comes:
+  // whole, or piece by piece by INCR. The answer's type and format; nullopt
+  // when it brought none, and Failure() tells why.
+  std::optional<TAnswer> Convert(xcb_atom_t target, const TPieceSink& take) {
     Received = 0;
     xcb_convert_selection(X.Connection(), X.Window(), Clipboard, target, Property, Time);
     TXcbClient::Event notify = Wait([this](const xcb_generic_event_t& e) {
@@ -75,9 +83,20 @@ class TSelectionRequest {
     if (!value) return Fail(TFailure::Refused);
     Received = value->Bytes.size();
     if (!value->Whole) return Fail(TFailure::TooLarge);
-    if (value->Type != Incr) return value;
-    Received = 0;
-    return ReceiveIncrementally(*value);
+    if (value->Type == Incr) return ReceiveIncrementally(*value, take);
+    take(value->Bytes);
+    return TAnswer{value->Type, value->Format};
+  }
+
+  // The atoms an owner answers for a target; nullopt when it brought none.
+  std::optional<std::vector<xcb_atom_t>> ConvertAtoms(xcb_atom_t target) {
+    std::string answer;
+    const std::optional<TAnswer> kind =
+        Convert(target, [&](std::string_view piece) { answer += piece; });
+    if (!kind) return std::nullopt;
+    std::vector<xcb_atom_t> atoms(kind->Format == 32 ? answer.size() / 4 : 0);
+    std::memcpy(atoms.data(), answer.data(), atoms.size() * 4);
+    return atoms;
   }
 
   TFailure Failure() const { return Why; }
@@ -113,19 +132,15 @@ class TSelectionRequest {
 
   // Taking the INCR announcement deleted it, which asks for the first piece;
   // an empty piece ends the transfer.
-  std::optional<TXcbClient::Property> ReceiveIncrementally(const TXcbClient::Property& announce) {
+  std::optional<TAnswer> ReceiveIncrementally(const TXcbClient::Property& announce,
+                                              const TPieceSink& take) {
+    Received = 0;
     if (announce.Bytes.size() >= 4) {
       // The text is at least as long as announced.
       uint32_t size = 0;
       std::memcpy(&size, announce.Bytes.data(), 4);
       if (size > MaxClipboardTextBytes) return Fail(TFailure::TooLarge);
     }
-    // Room for the largest text we take, at once: pages are only memory
-    // once written, and the text is never copied as it grows.
-    auto* text = static_cast<char*>(std::malloc(MaxClipboardTextBytes));
-    if (!text) throw std::bad_alloc();
-    TXcbClient::Property whole;
-    whole.Reply.reset(text);
     for (;;) {
       TXcbClient::Event changed = Wait([this](const xcb_generic_event_t& e) {
         if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
@@ -140,13 +155,8 @@ class TSelectionRequest {
         Received += piece->Bytes.size();
         return Fail(TFailure::TooLarge);
       }
-      if (piece->Bytes.empty()) {
-        whole.Type = piece->Type;
-        whole.Format = piece->Format;
-        whole.Bytes = std::string_view(text, Received);
-        return whole;
-      }
-      std::memcpy(text + Received, piece->Bytes.data(), piece->Bytes.size());
+      if (piece->Bytes.empty()) return TAnswer{piece->Type, piece->Format};
+      take(piece->Bytes);
       Received += piece->Bytes.size();
     }
   }
@@ -182,47 +192,85 @@ class TSelectionRequest {
   std::size_t Received = 0;
 };
 
-std::vector<xcb_atom_t> Atoms(const TXcbClient::Property& value) {
-  std::vector<xcb_atom_t> atoms(value.Format == 32 ? value.Bytes.size() / 4 : 0);
-  std::memcpy(atoms.data(), value.Bytes.data(), atoms.size() * 4);
-  return atoms;
+// Writing megabytes into fresh memory costs as much in page faults as in
+// copying or decoding: huge pages, where the system grants them, take a fault
+// per 2 MiB instead of one per 4 KiB.
+void AdviseHugePages(void* memory, std::size_t size) {
+  constexpr std::uintptr_t HugePage = 2 << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + HugePage - 1) & ~(HugePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(HugePage - 1);
+  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-QString Decode(TXcbClient& x, const TTextTarget& target, const TXcbClient::Property& value) {
-  std::string_view bytes = value.Bytes;
+// A text's bytes as its pieces come, in room for the largest text we take,
+// made at once: pages are only memory once written, and the text is never
+// copied as it grows.
+class TTextBytes {
+ public:
+  void Add(std::string_view piece) {
+    if (!Memory) {
+      Memory.reset(static_cast<char*>(std::malloc(MaxClipboardTextBytes)));
+      if (!Memory) throw std::bad_alloc();
+      AdviseHugePages(Memory.get(), MaxClipboardTextBytes);
+    }
+    std::memcpy(Memory.get() + Size, piece.data(), piece.size());
+    Size += piece.size();
+  }
+  std::string_view Bytes() const { return {Memory.get(), Size}; }
+
+ private:
+  std::unique_ptr<char, decltype(&std::free)> Memory{nullptr, &std::free};
+  std::size_t Size = 0;
+};
+
+QString Decode(std::string_view bytes, bool latin1) {
   // Some owners send the C string's terminator along; Qt drops it too.
   if (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-  const qsizetype size = static_cast<qsizetype>(bytes.size());
-  bool latin1 = target.Latin1;
-  if (value.Type == XCB_ATOM_STRING) latin1 = true;
-  if (value.Type == x.Atom("UTF8_STRING")) latin1 = false;
-  if (latin1) return QString::fromLatin1(bytes.data(), size);
   // QString::fromUtf8 drops a leading U+FEFF, which is part of the text.
-  QStringDecoder utf8(QStringConverter::Utf8,
-                      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  return utf8.decode(QByteArrayView(bytes.data(), size));
+  QStringDecoder decoder(latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  const QByteArrayView input(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QString text(decoder.requiredSpace(input.size()), Qt::Uninitialized);
+  AdviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+  text.truncate(decoder.appendToBuffer(text.data(), input) - text.constData());
+  return text;
+}
+
+// A target's text; nullopt when the owner brought none.
+struct TText {
+  QString Text;
+  xcb_atom_t Type;
+};
+std::optional<TText> ConvertText(TXcbClient& x, TSelectionRequest& request,
+                                 const TTextTarget& target) {
+  TTextBytes bytes;
+  const std::optional<TSelectionRequest::TAnswer> answer = request.Convert(
+      x.Atom(target.Name), [&](std::string_view piece) { bytes.Add(piece); });
+  if (!answer) return std::nullopt;
+  const xcb_atom_t type = answer->Type;
+  const bool latin1 = type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
+  return TText{Decode(bytes.Bytes(), latin1), type};
 }
 
 QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_point start,
                               Clock::time_point deadline) {
   TSelectionRequest request(x, owner, start, deadline);
-  const std::optional<TXcbClient::Property> targets = request.Convert(x.Atom("TARGETS"));
+  const std::optional<std::vector<xcb_atom_t>> targets = request.ConvertAtoms(x.Atom("TARGETS"));
   if (targets) {
-    const std::vector<xcb_atom_t> offered = Atoms(*targets);
     for (const TTextTarget& target : TextTargets) {
-      const xcb_atom_t atom = x.Atom(target.Name);
-      if (std::find(offered.begin(), offered.end(), atom) == offered.end()) continue;
-      const std::optional<TXcbClient::Property> value = request.Convert(atom);
-      return value ? Decode(x, target, *value) : request.GiveUp(target.Name);
+      if (std::find(targets->begin(), targets->end(), x.Atom(target.Name)) == targets->end())
+        continue;
+      std::optional<TText> value = ConvertText(x, request, target);
+      return value ? std::move(value->Text) : request.GiveUp(target.Name);
     }
   } else if (request.Failure() != TFailure::Refused) {
     return request.GiveUp("TARGETS");
   }
   for (const TTextTarget& target : DirectTargets) {
-    const std::optional<TXcbClient::Property> value = request.Convert(x.Atom(target.Name));
+    std::optional<TText> value = ConvertText(x, request, target);
     // Unasked for, anything but text is a refusal.
     if (value && (value->Type == XCB_ATOM_STRING || value->Type == x.Atom("UTF8_STRING")))
-      return Decode(x, target, *value);
+      return std::move(value->Text);
     if (!value && request.Failure() != TFailure::Refused) return request.GiveUp(target.Name);
   }
   // A clipboard without text, a picture say, still lists its targets; an

@@ -13,9 +13,12 @@ namespace {
 
 // About a screenful and more: what the view shows at once of a long text.
 constexpr qsizetype FirstSlice = 64 * 1024;
-// The rest goes in pieces of this size, as many per turn as fit in one frame.
+// The rest goes in pieces of this size, as many per event loop turn as fit in
+// 30 ms: a key pressed meanwhile waits no longer than that, and each turn's
+// repaint of the view and its scroll bars is paid for half as often as at
+// one frame a turn, which for a large text costs a fifth more time in all.
 constexpr qsizetype Piece = 32 * 1024;
-constexpr qint64 TurnNanoseconds = 16'000'000;
+constexpr qint64 TurnNanoseconds = 30'000'000;
 
 // Qt lays out a word that is wider than the view in time that grows with the
 // square of its length when it looks for word boundaries first: a megabyte
@@ -103,15 +106,24 @@ const QTextCharFormat& FormatFor(QStringView lineBreak) {
   static const QTextCharFormat marked[] = {Marked(u'\n'), Marked(u'\r'),
                                            Marked(QChar::ParagraphSeparator),
                                            Marked(QChar(0xFDD0)), Marked(QChar(0xFDD1))};
-  for (const QTextCharFormat& format : marked)
-    if (format.stringProperty(BreakProperty) == lineBreak) return format;
-  return typed;  // CR LF, or no break at all
+  if (lineBreak.size() != 1) return typed;  // CR LF, or no break at all
+  switch (lineBreak.front().unicode()) {
+    case u'\n': return marked[0];
+    case u'\r': return marked[1];
+    case QChar::ParagraphSeparator: return marked[2];
+    case 0xFDD0: return marked[3];
+    default: return marked[4];
+  }
 }
 
 // Replaces the cursor's selection with the text, each line break marked as it
 // comes. The text in between takes the mark too, so that each run of lines
 // ending alike goes in with one insertText. One undo step.
 void InsertExactly(QTextCursor& cursor, QStringView text) {
+  // Each run is read in place: the document copies what it keeps.
+  auto insertRun = [&](qsizetype from, qsizetype to, QStringView lineBreak) {
+    cursor.insertText(QString::fromRawData(text.data() + from, to - from), FormatFor(lineBreak));
+  };
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   qsizetype runStart = 0, runEnd = 0;
@@ -121,15 +133,14 @@ void InsertExactly(QTextCursor& cursor, QStringView text) {
     if (length == 0) continue;
     const QStringView lineBreak = text.sliced(i, length);
     if (runEnd > runStart && lineBreak != runBreak) {
-      cursor.insertText(text.sliced(runStart, runEnd - runStart).toString(), FormatFor(runBreak));
+      insertRun(runStart, runEnd, runBreak);
       runStart = runEnd;
     }
     runBreak = lineBreak;
     i += length - 1;
     runEnd = i + 1;
   }
-  if (runStart < text.size())
-    cursor.insertText(text.sliced(runStart).toString(), FormatFor(runBreak));
+  if (runStart < text.size()) insertRun(runStart, text.size(), runBreak);
   cursor.endEditBlock();
 }
 
@@ -177,17 +188,19 @@ QString TOutputMemo::TextBetween(int from, int to) const {
 
 void TOutputMemo::SetText(const QString& text) {
   FillTimer.stop();
-  WrapFor(text);
   const bool small = text.size() <= FirstSlice && ExactText.size() <= FirstSlice;
   // Both ways clear the undo history, so no undo can bring back a document
   // that the kept copy does not describe.
   Setting = true;
   if (ExactTextValid && !Filling() && small) {
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    WrapFor(text);
     ReplaceChangedLines(ExactText, text);
     ExactText = text;
     Filled = text.size();
   } else {
     setPlainText(QString());
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     ExactText = text;
     Filled = 0;
     document()->setUndoRedoEnabled(false);
@@ -278,9 +291,12 @@ void TOutputMemo::FillFor(qint64 nanoseconds) {
 
 // Moves the kept text up to `cut` into the view, at its end.
 void TOutputMemo::Append(qsizetype cut) {
+  const QStringView slice = QStringView(ExactText).sliced(Filled, cut - Filled);
+  // A slice ends at a break, so no word spans two.
+  WrapFor(slice);
   QTextCursor end(document());
   end.movePosition(QTextCursor::End);
-  InsertExactly(end, QStringView(ExactText).sliced(Filled, cut - Filled));
+  InsertExactly(end, slice);
   Filled = cut;
 }
 
@@ -289,9 +305,11 @@ void TOutputMemo::timerEvent(QTimerEvent* event) {
   FillFor(TurnNanoseconds);
 }
 
-void TOutputMemo::WrapFor(const QString& text) {
-  setWordWrapMode(HasLongWord(text) ? QTextOption::WrapAnywhere
-                                    : QTextOption::WrapAtWordBoundaryOrAnywhere);
+// Looks for a word too long to wrap at its boundaries only in what goes into
+// the view: a long text's first slice is shown before the rest is looked at.
+void TOutputMemo::WrapFor(QStringView inserted) {
+  if (wordWrapMode() != QTextOption::WrapAnywhere && HasLongWord(inserted))
+    setWordWrapMode(QTextOption::WrapAnywhere);
 }
 
 // Copy, cut and drag give the selection as it reads back, not as toPlainText
@@ -307,7 +325,7 @@ QMimeData* TOutputMemo::createMimeDataFromSelection() const {
 void TOutputMemo::insertFromMimeData(const QMimeData* source) {
   const QString text = source->text();
   if (text.isEmpty()) return;
-  if (HasLongWord(text)) setWordWrapMode(QTextOption::WrapAnywhere);
+  WrapFor(text);
   QTextCursor cursor = textCursor();
   InsertExactly(cursor, text);
   setTextCursor(cursor);

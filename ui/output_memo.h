@@ -43,7 +43,7 @@ class TOutputMemo : public QPlainTextEdit {
   void ReplaceChangedLines(const QString& before, const QString& after);
   void FillFor(qint64 nanoseconds);
   void Append(qsizetype cut);
-  void WrapFor(const QString& text);
+  void WrapFor(QStringView inserted);
 
   // The text last set, valid until the document changes by other means.
   QString ExactText;
