@@ -449,11 +449,15 @@ class XSession:
             return windows[0] if windows else None
 
         def describe():
-            windows = {w: (w.property_text("_NET_WM_NAME")[1].decode("utf-8", "replace"),
-                           w.is_viewable()) for w in self.windows_of(process)}
+            # Every window of the process, mapped or not.
+            found = self.run(["xdotool", "search", "--pid", str(process.pid)]).stdout.split()
+            windows = {window: (window.property_text("_NET_WM_NAME")[1].decode("utf-8", "replace"),
+                                window.is_viewable())
+                       for window in (Window(self, int(wid)) for wid in found)}
             return (f"no mapped window titled {title!r} on {self.display}; "
                     f"windows of the process (title, viewable): {windows}; "
-                    f"its output:\n{self.output_of(process)}" + "\nALL: " + self.run(["xdotool", "search", "--pid", str(process.pid)]).stdout.decode() + "\nTREE: " + self.run(["xwininfo", "-root", "-tree"]).stdout.decode()[-3000:] + "\nWM: " + self._log(self.kind)[-2000:] + "\nLSOF: " + subprocess.run(["ls", "-l", f"/proc/{process.pid}/fd"], capture_output=True, text=True).stdout + subprocess.run(["cat", "/proc/net/unix"], capture_output=True, text=True).stdout[-3000:] + "\nDISPLAYENV " + str(self.env.get("DISPLAY")))
+                    f"its output:\n{self.output_of(process)}\n"
+                    f"{self.kind}'s output:\n{self._log(self.kind)}")
 
         return wait_until(mapped, timeout, describe)
 
