@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -73,6 +74,15 @@ inline constexpr std::array<TElementEntry, 34> ElementCatalogue{{
     {"tt", "等幅(I)", {}, false},
     {"ul", "リスト(li)", {}, false},
 }};
+
+// The TAG panel has an edit for each of five slots; the empty entry has none.
+inline constexpr std::size_t MaxExtraSlots = 5;
+static_assert(ElementCatalogue[0].Slots.empty(), "row 0 is the empty entry");
+static_assert(std::ranges::all_of(ElementCatalogue,
+                                  [](const TElementEntry& entry) {
+                                    return entry.Slots.size() <= MaxExtraSlots;
+                                  }),
+              "a row has more slots than the TAG panel has edits");
 
 // The TAG panel's values. Extra1..Extra5 feed the picked row's slots 1..5;
 // a value for a slot the row lacks is ignored.

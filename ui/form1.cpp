@@ -30,14 +30,15 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 }
 
 void TForm1::BuildPages() {
-  if (PagesBuilt) return;
-  PagesBuilt = true;
+  if (PageWidgets) return;
+  auto pages = std::make_unique<TPageWidgets>();
   {
     const TDesignFonts fonts;
-    Ui::THeaderPage::setupUi(TabSheet2);
-    Ui::TTagCssPage::setupUi(TabSheet3);
-    Ui::TClipboardPage::setupUi(TabSheet4);
+    pages->Ui::THeaderPage::setupUi(TabSheet2);
+    pages->Ui::TTagCssPage::setupUi(TabSheet3);
+    pages->Ui::TClipboardPage::setupUi(TabSheet4);
   }
+  PageWidgets = std::move(pages);
   for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4}) ApplyDesignValues(page);
   InitHeaderPage();
   InitTagPanel();
@@ -45,6 +46,11 @@ void TForm1::BuildPages() {
   Form2 = new TForm2(this);
   PlaceHelpWindow();
   ConnectPageHandlers();
+}
+
+TPageWidgets& TForm1::Pages() {
+  BuildPages();
+  return *PageWidgets;
 }
 
 template <typename Handler>
@@ -73,33 +79,34 @@ void TForm1::ConnectHandlers() {
 }
 
 void TForm1::ConnectPageHandlers() {
-  connect(Button7, &QPushButton::clicked, this, Guarded(&TForm1::Button7Click));
-  connect(Button8, &QPushButton::clicked, this, Guarded(&TForm1::Button8Click));
-  connect(Button9, &QPushButton::clicked, this, Guarded(&TForm1::Button9Click));
+  TPageWidgets& pages = Pages();
+  connect(pages.Button7, &QPushButton::clicked, this, Guarded(&TForm1::Button7Click));
+  connect(pages.Button8, &QPushButton::clicked, this, Guarded(&TForm1::Button8Click));
+  connect(pages.Button9, &QPushButton::clicked, this, Guarded(&TForm1::Button9Click));
 
-  connect(Button1, &QPushButton::clicked, this, Guarded(&TForm1::Button1Click));
-  connect(Button2, &QPushButton::clicked, this, Guarded(&TForm1::Button2Click));
+  connect(pages.Button1, &QPushButton::clicked, this, Guarded(&TForm1::Button1Click));
+  connect(pages.Button2, &QPushButton::clicked, this, Guarded(&TForm1::Button2Click));
 
   // activated, unlike currentIndexChanged, reports only the user's picks.
-  connect(ComboBox3, &QComboBox::activated, this, Guarded(&TForm1::ComboBox3Change));
-  connect(Button3, &QPushButton::clicked, this, Guarded(&TForm1::Button3Click));
-  connect(Button4, &QPushButton::clicked, this, Guarded(&TForm1::Button4Click));
+  connect(pages.ComboBox3, &QComboBox::activated, this, Guarded(&TForm1::ComboBox3Change));
+  connect(pages.Button3, &QPushButton::clicked, this, Guarded(&TForm1::Button3Click));
+  connect(pages.Button4, &QPushButton::clicked, this, Guarded(&TForm1::Button4Click));
 
-  connect(ComboBox4, &QComboBox::activated, this, Guarded(&TForm1::ComboBox4Change));
-  connect(Button5, &QPushButton::clicked, this, Guarded(&TForm1::Button5Click));
-  connect(Button6, &QPushButton::clicked, this, Guarded(&TForm1::Button6Click));
+  connect(pages.ComboBox4, &QComboBox::activated, this, Guarded(&TForm1::ComboBox4Change));
+  connect(pages.Button5, &QPushButton::clicked, this, Guarded(&TForm1::Button5Click));
+  connect(pages.Button6, &QPushButton::clicked, this, Guarded(&TForm1::Button6Click));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if ((!FrameCorrected || !PagesBuilt) && windowHandle()) windowHandle()->installEventFilter(this);
+  if ((!FrameCorrected || !PageWidgets) && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle() || event->type() != QEvent::Expose)
     return QMainWindow::eventFilter(watched, event);
   if (!FrameCorrected) FitToFrame();
-  const bool firstFrame = !PagesBuilt && windowHandle()->isExposed();
+  const bool firstFrame = !PageWidgets && windowHandle()->isExposed();
   if (firstFrame) {
     // The first frame is painted and sent to the X server before the pages
     // that it does not show are built.
@@ -108,7 +115,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
     BuildPages();
   }
-  if (FrameCorrected && PagesBuilt) windowHandle()->removeEventFilter(this);
+  if (FrameCorrected && PageWidgets) windowHandle()->removeEventFilter(this);
   return firstFrame;
 }
 

@@ -13,17 +13,16 @@
 
 class TForm2;
 
+// The widgets of the pages behind the TITLE page, from their designs.
+struct TPageWidgets : Ui::THeaderPage, Ui::TTagCssPage, Ui::TClipboardPage {};
+
 // The main window. Its widgets hold all state; the handlers of every page are
 // its methods, each page's in a file of its own (form1_*.cpp).
 //
 // Only what the first frame shows is built before the window maps: the pages
 // behind the TITLE page and the help window follow once that frame is on the
 // screen, or before the first page change if that comes sooner.
-class TForm1 : public QMainWindow,
-               private Ui::TForm1,
-               private Ui::THeaderPage,
-               private Ui::TTagCssPage,
-               private Ui::TClipboardPage {
+class TForm1 : public QMainWindow, private Ui::TForm1 {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr);
@@ -46,6 +45,9 @@ class TForm1 : public QMainWindow,
 
  private:
   void BuildPages();
+  // The pages' widgets, built on first use: none can be reached before it
+  // exists.
+  TPageWidgets& Pages();
   void ConnectHandlers();
   void ConnectPageHandlers();
   // Wraps a handler so that an exception escaping it is reported and the
@@ -93,7 +95,7 @@ class TForm1 : public QMainWindow,
   void PlaceHelpWindow();
 
   std::unique_ptr<TClipboard> Clipboard = CreateClipboard();
-  bool PagesBuilt = false;
+  std::unique_ptr<TPageWidgets> PageWidgets;
   TForm2* Form2 = nullptr;
   // The design's size includes the window manager's frame, which Qt leaves
   // out and which is known only once the window is framed.

@@ -6,23 +6,27 @@ void TForm1::SetClipboard(std::unique_ptr<TClipboard> clipboard) { Clipboard = s
 void TForm1::KeepClipboardText() { Clipboard->KeepText(); }
 
 void TForm1::PublishOutput(const QString& text) {
-  Memo1->SetText(text);
-  Clipboard->WriteText(Memo1->Text());
+  TPageWidgets& pages = Pages();
+  pages.Memo1->SetText(text);
+  Clipboard->WriteText(pages.Memo1->Text());
   PageControl1->SetActivePage(TabSheet4);
 }
 
 // A clipboard without text (nothing, or only a picture) empties the view and
 // is left as it was; so does an owner that fails, or does not deliver in
 // time, or offers too large a text.
-void TForm1::RefreshFromClipboard() { Memo1->SetText(Clipboard->ReadText(ClipboardReadDeadline)); }
+void TForm1::RefreshFromClipboard() {
+  Pages().Memo1->SetText(Clipboard->ReadText(ClipboardReadDeadline));
+}
 
 void TForm1::PageControl1Change() { RefreshFromClipboard(); }
 
 void TForm1::Button7Click() { RefreshFromClipboard(); }
 
-void TForm1::Button8Click() { Clipboard->WriteText(Memo1->Text()); }
+void TForm1::Button8Click() { Clipboard->WriteText(Pages().Memo1->Text()); }
 
 void TForm1::Button9Click() {
-  Memo1->SetText(QString());
-  Clipboard->WriteText(Memo1->Text());
+  TPageWidgets& pages = Pages();
+  pages.Memo1->SetText(QString());
+  Clipboard->WriteText(pages.Memo1->Text());
 }

@@ -7,46 +7,56 @@
 #include "text.h"
 
 void TForm1::InitTagPanel() {
+  TPageWidgets& pages = Pages();
   for (const markquill::TElementEntry& entry : markquill::ElementCatalogue)
-    ComboBox3->addItem(FromUtf8(entry.Name));
-  ComboBox3->setCurrentIndex(-1);
+    pages.ComboBox3->addItem(FromUtf8(entry.Name));
+  pages.ComboBox3->setCurrentIndex(-1);
 }
 
 void TForm1::ComboBox3Change() {
+  TPageWidgets& pages = Pages();
   // Slot k of a row is captioned by the k-th label and typed into the k-th
   // edit; the fifth pair serves the table's summary.
-  const std::array<QLabel*, 5> labels{Label27, Label28, Label29, Label30, Label36};
-  const std::array<QLineEdit*, 5> edits{Edit20, Edit21, Edit22, Edit23, Edit26};
+  const std::array<QLabel*, markquill::MaxExtraSlots> labels{
+      pages.Label27, pages.Label28, pages.Label29, pages.Label30, pages.Label36};
+  const std::array<QLineEdit*, markquill::MaxExtraSlots> edits{
+      pages.Edit20, pages.Edit21, pages.Edit22, pages.Edit23, pages.Edit26};
   for (QLabel* label : labels) SetCaption(label, QString());
   for (QLineEdit* edit : edits) edit->clear();
   for (QLineEdit* edit : edits) edit->hide();
 
   const auto& entry = markquill::ElementCatalogue[static_cast<std::size_t>(
-      std::max(0, ComboBox3->currentIndex()))];
-  Label23->setText(FromUtf8(entry.Description));
-  for (std::size_t k = 0; k < entry.Slots.size(); ++k) SetCaption(labels[k], FromUtf8(entry.Slots[k].Caption));
+      std::max(0, pages.ComboBox3->currentIndex()))];
+  pages.Label23->setText(FromUtf8(entry.Description));
+  for (std::size_t k = 0; k < entry.Slots.size(); ++k)
+    SetCaption(labels[k], FromUtf8(entry.Slots[k].Caption));
   for (std::size_t k = 0; k < entry.Slots.size(); ++k) edits[k]->show();
 }
 
 void TForm1::Button3Click() {
+  TPageWidgets& pages = Pages();
   markquill::TTagFields f;
-  f.Row = std::max(0, ComboBox3->currentIndex());
-  f.ClassValue = Edit17->text().toStdString();
-  f.IdValue = Edit18->text().toStdString();
-  f.StyleValue = Edit19->text().toStdString();
-  f.Extra1 = Edit20->text().toStdString();
-  f.Extra2 = Edit21->text().toStdString();
-  f.Extra3 = Edit22->text().toStdString();
-  f.Extra4 = Edit23->text().toStdString();
-  f.Extra5 = Edit26->text().toStdString();
+  f.Row = std::max(0, pages.ComboBox3->currentIndex());
+  f.ClassValue = pages.Edit17->text().toStdString();
+  f.IdValue = pages.Edit18->text().toStdString();
+  f.StyleValue = pages.Edit19->text().toStdString();
+  f.Extra1 = pages.Edit20->text().toStdString();
+  f.Extra2 = pages.Edit21->text().toStdString();
+  f.Extra3 = pages.Edit22->text().toStdString();
+  f.Extra4 = pages.Edit23->text().toStdString();
+  f.Extra5 = pages.Edit26->text().toStdString();
   PublishOutput(QString::fromStdString(markquill::ComposeTag(f)));
 }
 
 void TForm1::Button4Click() {
-  ComboBox3->setCurrentIndex(0);
-  Label23->clear();
-  for (QLabel* label : {Label27, Label28, Label29, Label30, Label36}) SetCaption(label, QString());
-  for (QLineEdit* edit : {Edit17, Edit18, Edit19, Edit20, Edit21, Edit22, Edit23, Edit26})
+  TPageWidgets& pages = Pages();
+  pages.ComboBox3->setCurrentIndex(0);
+  pages.Label23->clear();
+  for (QLabel* label : {pages.Label27, pages.Label28, pages.Label29, pages.Label30, pages.Label36})
+    SetCaption(label, QString());
+  for (QLineEdit* edit : {pages.Edit17, pages.Edit18, pages.Edit19, pages.Edit20, pages.Edit21,
+                          pages.Edit22, pages.Edit23, pages.Edit26})
     edit->clear();
-  for (QLineEdit* edit : {Edit20, Edit21, Edit22, Edit23, Edit26}) edit->hide();
+  for (QLineEdit* edit : {pages.Edit20, pages.Edit21, pages.Edit22, pages.Edit23, pages.Edit26})
+    edit->hide();
 }

@@ -137,6 +137,16 @@ class TestMainWindow : public QObject {
     QVERIFY(widget->isWindow() ? widget->isVisible() : widget->isVisibleTo(&unshown));
   }
 
+  // What the program does to a page before the first frame, as a composing
+  // page's CLIP does to the CLIPBOARD page, finds the page built.
+  void publishBeforeTheFirstFrame() {
+    TForm1 unshown;
+    unshown.PublishOutput(QStringLiteral("composed"));
+    QCOMPARE(unshown.findChild<TOutputMemo*>("Memo1")->Text(), QStringLiteral("composed"));
+    QCOMPARE(unshown.findChild<TPageControl*>("PageControl1")->ActivePage()->objectName(),
+             QStringLiteral("TabSheet4"));
+  }
+
   // A page change made by the program never reads the clipboard; one made by
   // the user always does, whichever page it leaves or enters.
   void pageChangeRule_data() {
