@@ -1,7 +1,5 @@
 #include "x11_reader.h"
 
-#include <sys/mman.h>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QStringDecoder>
@@ -17,6 +15,7 @@
 
 #include "clipboard.h"
 #include "clipboard_log.h"
+#include "text_decoder.h"
 #include "xcb_client.h"
 
 namespace {
@@ -64,7 +63,11 @@ class TSelectionRequest {
     xcb_atom_t Type;
     uint8_t Format;
   };
-  using TPieceSink = std::function<void(std::string_view piece)>;
+  // A piece of the answer, its type, and the size the owner gave the whole:
+  // the piece's own when it is the whole, what an INCR transfer announced
+  // otherwise.
+  using TPieceSink =
+      std::function<void(std::string_view piece, xcb_atom_t type, std::size_t announced)>;
   // Asks the owner for a target and hands its answer to `take` as it comes:
   // whole, or piece by piece by INCR. The answer's type and format; nullopt
   // when it brought none, and Failure() tells why.
@@ -84,7 +87,7 @@ class TSelectionRequest {
     Received = value->Bytes.size();
     if (!value->Whole) return Fail(TFailure::TooLarge);
     if (value->Type == Incr) return ReceiveIncrementally(*value, take);
-    take(value->Bytes);
+    take(value->Bytes, value->Type, value->Bytes.size());
     return TAnswer{value->Type, value->Format};
   }
 
@@ -92,7 +95,7 @@ class TSelectionRequest {
   std::optional<std::vector<xcb_atom_t>> ConvertAtoms(xcb_atom_t target) {
     std::string answer;
     const std::optional<TAnswer> kind =
-        Convert(target, [&](std::string_view piece) { answer += piece; });
+        Convert(target, [&](std::string_view piece, xcb_atom_t, std::size_t) { answer += piece; });
     if (!kind) return std::nullopt;
     std::vector<xcb_atom_t> atoms(kind->Format == 32 ? answer.size() / 4 : 0);
     std::memcpy(atoms.data(), answer.data(), atoms.size() * 4);
@@ -135,12 +138,11 @@ class TSelectionRequest {
   std::optional<TAnswer> ReceiveIncrementally(const TXcbClient::Property& announce,
                                               const TPieceSink& take) {
     Received = 0;
-    if (announce.Bytes.size() >= 4) {
-      // The text is at least as long as announced.
-      uint32_t size = 0;
-      std::memcpy(&size, announce.Bytes.data(), 4);
-      if (size > MaxClipboardTextBytes) return Fail(TFailure::TooLarge);
-    }
+    // The text is at least as long as announced, ICCCM says; some owners
+    // announce less.
+    uint32_t announced = 0;
+    if (announce.Bytes.size() >= 4) std::memcpy(&announced, announce.Bytes.data(), 4);
+    if (announced > MaxClipboardTextBytes) return Fail(TFailure::TooLarge);
     for (;;) {
       TXcbClient::Event changed = Wait([this](const xcb_generic_event_t& e) {
         if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
@@ -156,7 +158,7 @@ class TSelectionRequest {
         return Fail(TFailure::TooLarge);
       }
       if (piece->Bytes.empty()) return TAnswer{piece->Type, piece->Format};
-      take(piece->Bytes);
+      take(piece->Bytes, piece->Type, announced);
       Received += piece->Bytes.size();
     }
   }
@@ -192,16 +194,6 @@ class TSelectionRequest {
   std::size_t Received = 0;
 };
 
-// Writing megabytes into fresh memory costs as much in page faults as in
-// copying or decoding: huge pages, where the system grants them, take a fault
-// per 2 MiB instead of one per 4 KiB.
-void AdviseHugePages(void* memory, std::size_t size) {
-  constexpr std::uintptr_t HugePage = 2 << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + HugePage - 1) & ~(HugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(HugePage - 1);
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 // A text's bytes as its pieces come, in room for the largest text we take,
 // made at once: pages are only memory once written, and the text is never
 // copied as it grows.
@@ -223,33 +215,37 @@ class TTextBytes {
   std::size_t Size = 0;
 };
 
-QString Decode(std::string_view bytes, bool latin1) {
-  // Some owners send the C string's terminator along; Qt drops it too.
-  if (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
-  // QString::fromUtf8 drops a leading U+FEFF, which is part of the text.
-  QStringDecoder decoder(latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8,
-                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  const QByteArrayView input(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QString text(decoder.requiredSpace(input.size()), Qt::Uninitialized);
-  AdviseHugePages(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-  text.truncate(decoder.appendToBuffer(text.data(), input) - text.constData());
-  return text;
-}
-
 // A target's text; nullopt when the owner brought none.
 struct TText {
   QString Text;
   xcb_atom_t Type;
 };
+// The text is decoded while the owner writes its next piece, as long as it
+// keeps within the size the owner announced; beyond that it may still turn
+// out too large to take, and its bytes, half the size of its characters,
+// wait for the end.
 std::optional<TText> ConvertText(TXcbClient& x, TSelectionRequest& request,
                                  const TTextTarget& target) {
-  TTextBytes bytes;
+  std::optional<TTextDecoder> decoder;
+  TTextBytes beyond;
+  std::size_t received = 0;
   const std::optional<TSelectionRequest::TAnswer> answer = request.Convert(
-      x.Atom(target.Name), [&](std::string_view piece) { bytes.Add(piece); });
+      x.Atom(target.Name), [&](std::string_view piece, xcb_atom_t type, std::size_t announced) {
+        if (!decoder) {
+          const bool latin1 =
+              type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
+          decoder.emplace(latin1, announced);
+        }
+        received += piece.size();
+        if (received <= announced && beyond.Bytes().empty())
+          decoder->Add(piece);
+        else
+          beyond.Add(piece);
+      });
   if (!answer) return std::nullopt;
-  const xcb_atom_t type = answer->Type;
-  const bool latin1 = type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
-  return TText{Decode(bytes.Bytes(), latin1), type};
+  if (!decoder) return TText{QString(), answer->Type};
+  decoder->Add(beyond.Bytes());
+  return TText{decoder->Finish(), answer->Type};
 }
 
 QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_point start,
