@@ -20,6 +20,9 @@ MAX_TEXT_BYTES = 64 << 20
 SLACK = 1.5
 
 STRESS = os.environ.get("MARKQUILL_STRESS") == "1"
+# Under AddressSanitizer freed memory waits in a quarantine and every
+# allocation has a shadow: resident memory says nothing of what we keep.
+SANITIZED = os.environ.get("MARKQUILL_SANITIZED") == "ON"
 KEEPER_NAME = b"markquill-clipboard-keeper"
 # How markquill's clipboard warnings start (Qt's default message pattern).
 LOG_PREFIX = "markquill.clipboard: "

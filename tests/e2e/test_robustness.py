@@ -10,8 +10,8 @@ import struct
 import unittest
 import zlib
 
-from clipboard_tools import (MAX_TEXT_BYTES, READ_DEADLINE, SLACK, STRESS, ClipboardCase,
-                             peak_kib, record)
+from clipboard_tools import (MAX_TEXT_BYTES, READ_DEADLINE, SANITIZED, SLACK, STRESS,
+                             ClipboardCase, peak_kib, record)
 from xsession import stop_process
 
 
@@ -224,7 +224,9 @@ class HostileOwners(ClipboardCase):
                 record("huge offer", offer=offer, peak_growth_kib=growth,
                        read_ms=read_ms if timed else None, bytes_received=received)
                 self.assertLessEqual(received, MAX_TEXT_BYTES)
-                self.assertLess(growth, 100 << 10, f"peak resident memory grew by {growth} KiB")
+                if not SANITIZED:
+                    self.assertLess(growth, 100 << 10,
+                                    f"peak resident memory grew by {growth} KiB")
                 if timed:
                     self.assertLess(read_ms, READ_DEADLINE * 1000 / 2,
                                     "READ ran towards the deadline")
