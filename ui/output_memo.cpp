@@ -36,18 +36,23 @@ bool BreaksWords(char16_t c) {
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF);
 }
 
+// Looks at about one character in a thousand where words are short. No long
+// word starts before `start`; if the window of that length from there holds a
+// break, none starts up to its last break either.
 bool HasLongWord(QStringView text) {
-  qsizetype run = 0;
-  for (const QChar c : text) {
-    run = BreaksWords(c.unicode()) ? 0 : run + 1;
-    if (run > LongestWordWrappedAtBoundaries) return true;
+  constexpr qsizetype window = LongestWordWrappedAtBoundaries + 1;
+  for (qsizetype start = 0; start + window <= text.size();) {
+    qsizetype i = start + window - 1;
+    while (i >= start && !BreaksWords(text[i].unicode())) --i;
+    if (i < start) return true;
+    start = i + 1;
   }
   return false;
 }
 
 // How QTextCursor::insertText reads the text: the length of the block break
 // starting at `i` (2 for CR LF; 1 for CR, LF, U+2029 and Qt's frame marks),
-// 0 where there is none. Asked of every character of a text set.
+// 0 where there is none.
 inline qsizetype BreakAt(QStringView text, qsizetype i) {
   const char16_t c = text[i].unicode();
   if (c > u'\r' && c < QChar::ParagraphSeparator) return 0;  // most characters, first
@@ -55,24 +60,44 @@ inline qsizetype BreakAt(QStringView text, qsizetype i) {
   return c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 ? 1 : 0;
 }
 
+// Whether any of sixteen characters may start a break, checked side by side
+// in vector registers.
+inline bool AnyMayBreak(const char16_t* c) {
+  // Unrolled or summed in a bool, GCC checks them one by one.
+  unsigned any = 0;
+#pragma GCC unroll 1
+  for (int k = 0; k < 16; ++k) any |= (c[k] <= u'\r') | (c[k] == 0x2029) | ((c[k] | 1) == 0xFDD1);
+  return any != 0;
+}
+
+// Where the next break starts at or after `i`; the end of the text when none.
+// Every text set is read through here, sixteen characters at a time where
+// none of them can break.
+qsizetype NextBreak(QStringView text, qsizetype i) {
+  const char16_t* chars = text.utf16();
+  for (;;) {
+    while (text.size() - i >= 16 && !AnyMayBreak(chars + i)) i += 16;
+    for (const qsizetype stop = std::min(text.size(), i + 16); i < stop; ++i)
+      if (BreakAt(text, i)) return i;
+    if (i >= text.size()) return text.size();
+  }
+}
+
 // The first place at or after `from` where the text can be cut without
 // changing the document's blocks: just after a break, never inside CR LF.
 // The end of the text when there is none.
 qsizetype CutAfter(QStringView text, qsizetype from) {
-  for (qsizetype i = std::max<qsizetype>(from - 1, 0); i < text.size(); ++i)
-    if (const qsizetype length = BreakAt(text, i)) return i + length;
-  return text.size();
+  const qsizetype i = NextBreak(text, std::max<qsizetype>(from - 1, 0));
+  return i == text.size() ? i : i + BreakAt(text, i);
 }
 
 // Where each line of a text starts, one a block, and where the text ends:
 // line i is [starts[i], starts[i + 1]), the break that ends it included.
 QList<qsizetype> LineStarts(QStringView text) {
   QList<qsizetype> starts{0};
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (const qsizetype length = BreakAt(text, i)) {
-      i += length - 1;
-      starts += i + 1;
-    }
+  for (qsizetype i = NextBreak(text, 0); i < text.size(); i = NextBreak(text, i)) {
+    i += BreakAt(text, i);
+    starts += i;
   }
   starts += text.size();
   return starts;
@@ -128,27 +153,20 @@ void InsertExactly(QTextCursor& cursor, QStringView text) {
   cursor.removeSelectedText();
   qsizetype runStart = 0, runEnd = 0;
   QStringView runBreak;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const qsizetype length = BreakAt(text, i);
-    if (length == 0) continue;
-    const QStringView lineBreak = text.sliced(i, length);
+  for (qsizetype i = NextBreak(text, 0); i < text.size(); i = NextBreak(text, runEnd)) {
+    const QStringView lineBreak = text.sliced(i, BreakAt(text, i));
     if (runEnd > runStart && lineBreak != runBreak) {
       insertRun(runStart, runEnd, runBreak);
       runStart = runEnd;
     }
     runBreak = lineBreak;
-    i += length - 1;
-    runEnd = i + 1;
+    runEnd = i + lineBreak.size();
   }
   if (runStart < text.size()) insertRun(runStart, text.size(), runBreak);
   cursor.endEditBlock();
 }
 
-bool HasBreak(QStringView text) {
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (BreakAt(text, i)) return true;
-  return false;
-}
+bool HasBreak(QStringView text) { return NextBreak(text, 0) < text.size(); }
 
 }  // namespace
 

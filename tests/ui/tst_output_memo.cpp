@@ -248,7 +248,12 @@ void TestOutputMemo::LongWordsWrapAnywhere_data() {
   QTest::newRow("header lines") << QStringLiteral("<meta name=\"keyword\" />\r\n").repeated(500) << false;
   QTest::newRow("a long URL") << QStringLiteral("http://example.jp/") + QString(900, u'a') << false;
   QTest::newRow("Japanese without spaces") << QStringLiteral(u"日本語の段落。").repeated(1000) << false;
+  QTest::newRow("a word of 1000") << QStringLiteral("a ") + QString(1000, u'x') + u' ' << false;
   QTest::newRow("a word of 1001") << QStringLiteral("a ") + QString(1001, u'x') << true;
+  QTest::newRow("a word of 1001 after short ones")
+      << QStringLiteral("ab ").repeated(701) + QString(1001, u'x') + QStringLiteral(" cd") << true;
+  QTest::newRow("words of 1000 one after another")
+      << (QString(1000, u'x') + u'\n').repeated(5) << false;
   QTest::newRow("no-break spaces do not break")
       << (QStringLiteral("word") + Nbsp).repeated(300) << true;
 }
