@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDynamicPropertyChangeEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
 #include <QWidget>
 
@@ -22,6 +24,25 @@ void InstallFontSubstitutes() {
     return true;
   }();
   (void)installed;
+}
+
+// The first of a design family and its stand-ins that this system has. A
+// font asked for by a family that is missing makes Qt sort every font on the
+// system for fallbacks before it tries the stand-ins: that sort, once for
+// each family and style, would be most of the fonts' cost at start.
+QString InstalledFamily(const QString& designFamily) {
+  static QHash<QString, QString> installed;
+  auto known = installed.constFind(designFamily);
+  if (known != installed.constEnd()) return *known;
+  QString family = designFamily;
+  for (const QString& candidate : QStringList{designFamily} + QFont::substitutes(designFamily)) {
+    if (QFontDatabase::hasFamily(candidate)) {
+      family = candidate;
+      break;
+    }
+  }
+  installed.insert(designFamily, family);
+  return family;
 }
 
 constexpr char PixelSizeProperty[] = "fontPixelSize";
@@ -61,6 +82,7 @@ bool TDesignFonts::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == PixelSizeProperty) {
     auto* widget = static_cast<QWidget*>(watched);
     QFont font = widget->font();
+    font.setFamilies({InstalledFamily(font.families().value(0))});
     font.setPixelSize(widget->property(PixelSizeProperty).toInt());
     widget->setFont(font);
   }

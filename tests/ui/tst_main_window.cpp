@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,21 +86,33 @@ class TestMainWindow : public QObject {
     if (!shortcut.isEmpty()) QCOMPARE(Action(action)->shortcutContext(), Qt::ApplicationShortcut);
   }
 
-  void titlePageFonts_data() {
-    QTest::addColumn<QString>("label");
+  // The design's Windows faces are drawn in their metric-compatible
+  // stand-ins, so that the design's widths hold.
+  void designFonts_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("face");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("Label1") << "Label1" << 16 << true;
-    QTest::newRow("Label2") << "Label2" << 32 << true;
-    QTest::newRow("Label4") << "Label4" << 21 << true;
-    QTest::newRow("Label3") << "Label3" << 12 << false;
-    QTest::newRow("Label5") << "Label5" << 12 << false;
+    QTest::newRow("Label1") << "" << "Label1" << "IPAPGothic" << 16 << true;
+    QTest::newRow("Label2") << "" << "Label2" << "Liberation Sans" << 32 << true;
+    QTest::newRow("Label4") << "" << "Label4" << "Liberation Sans" << 21 << true;
+    QTest::newRow("Label3") << "" << "Label3" << "Liberation Sans" << 12 << false;
+    QTest::newRow("Label5") << "" << "Label5" << "Liberation Sans" << 12 << false;
+    QTest::newRow("Label22") << "" << "Label22" << "Liberation Sans" << 16 << true;
+    QTest::newRow("Edit1") << "" << "Edit1" << "IPAPGothic" << 12 << false;
+    QTest::newRow("Memo1") << "" << "Memo1" << "IPAGothic" << 12 << false;
+    QTest::newRow("help") << "Form2" << "Memo1" << "IPAGothic" << 12 << false;
   }
-  void titlePageFonts() {
-    QFETCH(QString, label);
+  void designFonts() {
+    QFETCH(QString, window);
+    QFETCH(QString, widget);
+    QFETCH(QString, face);
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
-    const QFont font = form->findChild<QLabel*>(label)->font();
+    QWidget* root = window.isEmpty() ? form : form->findChild<QWidget*>(window);
+    const QFont font = root->findChild<QWidget*>(widget)->font();
+    QCOMPARE(QFontInfo(font).family(), face);
     QCOMPARE(font.pixelSize(), pixelSize);
     QCOMPARE(font.bold(), bold);
   }
