@@ -32,12 +32,11 @@ class TScriptedClipboard final : public TClipboard {
     ++Writes;
     Own(TOwner::Text, text);
   }
-  void KeepText() override { ++Keeps; }
+  void KeepText() override {}
 
   TOwner Owner = TOwner::NoText;
   QString Text;  // the owner's text, when it has one
   int Reads = 0;
   int Writes = 0;
-  int Keeps = 0;
   std::chrono::milliseconds LastTimeout{0};
 };

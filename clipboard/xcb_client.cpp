@@ -34,10 +34,15 @@ TXcbClient::~TXcbClient() { xcb_disconnect(Conn); }
 
 bool TXcbClient::Connected() const { return xcb_connection_has_error(Conn) == 0; }
 
+// Each name is a server round trip only once: a read asks for the target
+// names both to find them among the owner's and to convert them.
 xcb_atom_t TXcbClient::Atom(std::string_view name) {
+  if (const auto known = Atoms.find(name); known != Atoms.end()) return known->second;
   auto reply = Owned(xcb_intern_atom_reply(
       Conn, xcb_intern_atom(Conn, 0, static_cast<uint16_t>(name.size()), name.data()), nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  if (!reply) return XCB_ATOM_NONE;
+  Atoms.emplace(name, reply->atom);
+  return reply->atom;
 }
 
 xcb_timestamp_t TXcbClient::Timestamp(std::optional<Clock::time_point> deadline) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,7 @@ class TXcbClient {
   xcb_connection_t* Conn = nullptr;
   xcb_window_t Win = XCB_WINDOW_NONE;
   uint32_t ResourceMask = 0;
+  std::map<std::string, xcb_atom_t, std::less<>> Atoms;
 };
 
 inline uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7f; }
