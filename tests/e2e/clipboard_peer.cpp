@@ -27,6 +27,11 @@
 //   clipboard_peer flood-appended
 //       offers UTF8_STRING and answers with 80 MiB in one property, appended
 //       piece by piece;
+//   clipboard_peer offer FILE TARGET
+//       a well-behaved owner: serves FILE's bytes as TARGET, by INCR when
+//       large, to any number of requestors at once (xclip serves one INCR
+//       transfer at a time: a second requestor, such as the compositor
+//       copying each new clipboard text, stalls or garbles the first);
 //   clipboard_peer read-paused FILE
 //       reads the clipboard's UTF8_STRING, pauses after the first INCR piece
 //       until SIGUSR1, then reads on and writes the whole text to FILE; gives
@@ -47,9 +52,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -187,6 +194,59 @@ void Flood(const xcb_selection_request_event_t& request, uint32_t announced, uin
   Put(request.requestor, request.property, Atom("UTF8_STRING"), 8, 0, nullptr);
 }
 
+// offer: until another client takes the clipboard, which ends the program.
+int Offer(const char* path, xcb_atom_t target) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return 2;
+  const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!Own(Atom("CLIPBOARD"))) return 2;
+  Say("ready");
+  // xclip's size: a megabyte, as far as a request carries.
+  const std::size_t Piece =
+      std::min<std::size_t>(1 << 20, xcb_get_maximum_request_length(connection) * 4 - 28);
+  struct Transfer {
+    xcb_window_t requestor;
+    xcb_atom_t property;
+    std::size_t sent;
+  };
+  std::vector<Transfer> transfers;
+  for (;;) {
+    auto event = Next([](const xcb_generic_event_t* e) {
+      return Type(e) == XCB_SELECTION_REQUEST || Type(e) == XCB_PROPERTY_NOTIFY;
+    });
+    if (Type(event.get()) == XCB_SELECTION_REQUEST) {
+      const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event.get());
+      Say("request " + AtomName(request.target) + " at " + std::to_string(request.time));
+      if (request.target == Atom("TARGETS")) {
+        const xcb_atom_t offered[] = {Atom("TARGETS"), target};
+        Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
+      } else if (request.target != target) {
+        Notify(request, XCB_ATOM_NONE);
+        continue;
+      } else if (data.size() <= Piece) {
+        Put(request.requestor, request.property, target, 8, data.size(), data.data());
+      } else {
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
+        const auto announced = static_cast<uint32_t>(data.size());
+        Put(request.requestor, request.property, Atom("INCR"), 32, 1, &announced);
+        transfers.push_back({request.requestor, request.property, 0});
+      }
+      Notify(request, request.property);
+      continue;
+    }
+    const auto& deleted = *reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+    auto transfer = std::find_if(transfers.begin(), transfers.end(), [&](const Transfer& t) {
+      return t.requestor == deleted.window && t.property == deleted.atom;
+    });
+    if (deleted.state != XCB_PROPERTY_DELETE || transfer == transfers.end()) continue;
+    const std::size_t size = std::min(Piece, data.size() - transfer->sent);
+    Put(transfer->requestor, transfer->property, target, 8, size, data.data() + transfer->sent);
+    transfer->sent += size;
+    if (size == 0) transfers.erase(transfer);  // the empty piece ends it
+  }
+}
+
 // read-paused: the clipboard's UTF8_STRING, taken piece by piece.
 int ReadPaused(const char* path) {
   sigset_t usr1;
@@ -276,8 +336,10 @@ int main(int argc, char** argv) {
                                "no-targets",   "unlisted-text", "string-only",  "refuses-all",
                                "flood",        "flood-announced", "flood-appended"};
   const bool reader = mode == "read-paused" && argc == 3;
-  if (!reader && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
-    std::fprintf(stderr, "usage: %s MODE | read-paused FILE (see the source)\n", argv[0]);
+  const bool offer = mode == "offer" && argc == 4;
+  if (!reader && !offer && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
+    std::fprintf(stderr, "usage: %s MODE | read-paused FILE | offer FILE TARGET (see the source)\n",
+                 argv[0]);
     return 2;
   }
   connection = xcb_connect(nullptr, nullptr);
@@ -291,6 +353,7 @@ int main(int argc, char** argv) {
   const xcb_atom_t targets = Atom("TARGETS");
   const xcb_atom_t utf8 = Atom("UTF8_STRING");
   if (reader) return ReadPaused(argv[2]);
+  if (offer) return Offer(argv[2], Atom(argv[3]));
   if (!Own(mode == "manager" ? Atom("CLIPBOARD_MANAGER") : clipboard)) return 2;
   Say("ready");
 

@@ -1,5 +1,5 @@
-"""What the clipboard robustness and persistence tests share: other clients
-on the clipboard (xclip, the clipboard_peer helper), the keeper processes
+"""What the clipboard suites share: other clients on the clipboard (the
+clipboard_peer helper as owner and reader, xclip as reader), the keeper processes
 markquill leaves behind, exact comparisons that stay readable for 10 MB
 texts, and the figures that scripts/stress prints."""
 
@@ -8,7 +8,7 @@ import os
 import tempfile
 import time
 
-from xsession import MarkquillCase, markquill_path, wait_until
+from xsession import MarkquillCase, markquill_path, peer_path, wait_until
 
 # ClipboardReadDeadline in clipboard/clipboard.h: the longest READ waits for
 # another program's clipboard.
@@ -26,14 +26,6 @@ SANITIZED = os.environ.get("MARKQUILL_SANITIZED") == "ON"
 KEEPER_NAME = b"markquill-clipboard-keeper"
 # How markquill's clipboard warnings start (Qt's default message pattern).
 LOG_PREFIX = "markquill.clipboard: "
-
-
-def peer_path():
-    path = os.environ.get("CLIPBOARD_PEER")
-    if not path:
-        here = os.path.dirname(os.path.abspath(__file__))
-        path = os.path.join(here, "..", "..", "build", "tests", "clipboard_peer")
-    return os.path.abspath(path)
 
 
 def record(figure, **values):
@@ -157,23 +149,7 @@ class ClipboardCase(MarkquillCase):
     # -- other clients ----------------------------------------------------
 
     def offer(self, data, target="UTF8_STRING"):
-        """Puts data on the clipboard from an xclip process, which serves it
-        until another client takes the clipboard; returns that process."""
-        path = os.path.join(self._files, f"offer{time.monotonic_ns()}")
-        with open(path, "wb") as out:
-            out.write(data)
-        xclip = self.session.start(["xclip", "-quiet", "-selection", "clipboard",
-                                    "-t", target, "-i", path], name=os.path.basename(path))
-
-        def offered():
-            if xclip.poll() is not None:
-                raise AssertionError(f"xclip ended: {self.session.output_of(xclip)}")
-            # -quiet says so once it owns the clipboard, which for a large
-            # text is only after reading all of it.
-            return "Waiting for selection requests" in self.session.output_of(xclip)
-
-        wait_until(offered, 10, lambda: f"xclip does not offer {target}")
-        return xclip
+        return self.session.offer(data, target)
 
     def start_peer(self, mode, *args):
         peer = self.session.start([peer_path(), mode, *args],
@@ -182,6 +158,15 @@ class ClipboardCase(MarkquillCase):
                    10, lambda: f"{mode} peer not ready")
         self.assertIsNone(peer.poll(), self.session.output_of(peer))
         return peer
+
+    def start_paused_reader(self, path):
+        """A program reading the clipboard by INCR, paused after the first
+        piece until SIGUSR1; it writes what it read to path."""
+        reader = self.start_peer("read-paused", path)
+        wait_until(lambda: "paused" in self.session.output_of(reader) or reader.poll() is not None,
+                   10, lambda: "the reader did not get its first piece")
+        self.assertIsNone(reader.poll(), self.session.output_of(reader))
+        return reader
 
     def file_path(self, name):
         """A path for a file of this test's, removed with it."""

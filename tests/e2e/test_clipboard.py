@@ -19,16 +19,16 @@ TO_VIEW_FROM_CLIP = ("shift+Tab", "shift+Tab")
 
 
 class ClipboardPage(MarkquillCase):
-    def wait_for_owner_change(self, xclip):
-        # xclip serves until another client owns the clipboard.
-        wait_until(lambda: xclip.poll() is not None, 10,
-                   lambda: "xclip still owns the clipboard: markquill did not take it")
+    def wait_for_owner_change(self, owner):
+        # The owner serves until another client owns the clipboard.
+        wait_until(lambda: owner.poll() is not None, 10,
+                   lambda: "the other program still owns the clipboard: markquill did not take it")
 
     def test_read_clip_keeps_every_character_and_clear_leaves_empty_text(self):
-        xclip = self.session.clipboard_set(AWKWARD_TEXT)
+        owner = self.session.clipboard_set(AWKWARD_TEXT)
         self.key("ctrl+shift+Tab")  # TITLE -> CLIPBOARD, reads the clipboard
         self.key(*TO_READ, "space", *TO_CLIP_FROM_READ, "space")
-        self.wait_for_owner_change(xclip)
+        self.wait_for_owner_change(owner)
         self.session.wait_for_clipboard(AWKWARD_TEXT)
 
         self.key(*TO_CLEAR_FROM_CLIP, "space")
@@ -39,10 +39,10 @@ class ClipboardPage(MarkquillCase):
         in the view and clipped: the other breaks stay, Enter types CR LF;
         undone, the text clips as it came."""
         text = b"one\ntwo\rthree\r\nfour\n"
-        xclip = self.session.clipboard_set(text)
+        owner = self.session.clipboard_set(text)
         self.key("ctrl+shift+Tab", "Tab")  # CLIPBOARD, reads; to the view
         self.key("Down", "End", "x", "Return", *TO_CLIP_FROM_VIEW, "space")
-        self.wait_for_owner_change(xclip)
+        self.wait_for_owner_change(owner)
         self.session.wait_for_clipboard(b"one\ntwox\r\n\rthree\r\nfour\n")
 
         self.key(*TO_VIEW_FROM_CLIP, "ctrl+z", "ctrl+z", *TO_CLIP_FROM_VIEW, "space")

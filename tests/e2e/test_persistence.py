@@ -94,15 +94,6 @@ class KeptText(ClipboardCase):
         self.assert_ends_cleanly()
         return self.the_keeper()
 
-    def start_paused_reader(self, path):
-        """A program reading the clipboard by INCR, paused after the first
-        piece until SIGUSR1; it writes what it read to path."""
-        reader = self.start_peer("read-paused", path)
-        wait_until(lambda: "paused" in self.session.output_of(reader) or reader.poll() is not None,
-                   10, lambda: "the reader did not get its first piece")
-        self.assertIsNone(reader.poll(), self.session.output_of(reader))
-        return reader
-
     def test_transfer_begun_before_another_program_takes_the_clipboard_is_finished(self):
         text = lines_of(10 << 20)
         path = self.file_path("read")
@@ -148,11 +139,11 @@ class KeptText(ClipboardCase):
 
     def test_nothing_kept_once_another_program_owns_the_clipboard(self):
         self.clip(AWKWARD)
-        xclip = self.offer(b"theirs")
+        owner = self.offer(b"theirs")
         self.key("F10")
         self.assert_ends_cleanly()
         self.assertEqual(keepers(self.session), [])
-        self.assertIsNone(xclip.poll())
+        self.assertIsNone(owner.poll())
         self.assert_text(b"theirs")
 
     def test_clipboard_manager_takes_the_text_and_no_keeper_starts(self):

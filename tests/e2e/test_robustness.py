@@ -62,10 +62,10 @@ if STRESS:
 
 class TextsFromAnotherProgram(ClipboardCase):
     def round_trip(self, data, target, expected):
-        """READ what xclip offers, CLIP it back; the clipboard then holds
+        """READ what another program offers, CLIP it back; the clipboard then holds
         `expected`. Returns the seconds READ and CLIP took."""
-        xclip = self.offer(data, target)
-        elapsed = self.read_then_clip(xclip)
+        owner = self.offer(data, target)
+        elapsed = self.read_then_clip(owner)
         self.assert_text(expected)
         return elapsed
 
@@ -105,10 +105,10 @@ class TextsFromAnotherProgram(ClipboardCase):
 
     def test_picture_stays_until_clip_replaces_it(self):
         picture = png_1x1()
-        xclip = self.offer(picture, "image/png")
+        owner = self.offer(picture, "image/png")
         self.key("space")  # READ
         self.wait_for_keys_handled()
-        self.assertIsNone(xclip.poll(), "READ took the clipboard from the picture's owner")
+        self.assertIsNone(owner.poll(), "READ took the clipboard from the picture's owner")
         self.assert_text(picture, "image/png")
 
         self.key("Tab", "space")  # CLIP
@@ -185,8 +185,8 @@ class HostileOwners(ClipboardCase):
 
         # Still working: a text another program offers passes exactly.
         self.reseed_view()
-        xclip = self.offer("後の文 after".encode())
-        self.read_then_clip(xclip)
+        owner = self.offer("後の文 after".encode())
+        self.read_then_clip(owner)
         self.assert_text("後の文 after".encode())
         self.assertIsNone(self.markquill.poll())
 

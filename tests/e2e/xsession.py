@@ -37,6 +37,15 @@ def markquill_path():
     return os.path.abspath(path)
 
 
+def peer_path():
+    """tests/e2e/clipboard_peer.cpp, built: the other clients on the clipboard."""
+    path = os.environ.get("CLIPBOARD_PEER")
+    if not path:
+        here = os.path.dirname(os.path.abspath(__file__))
+        path = os.path.join(here, "..", "..", "build", "tests", "clipboard_peer")
+    return os.path.abspath(path)
+
+
 def _die_with_parent():
     # Should the test runner be killed (a ctest timeout), what it started
     # goes too instead of holding a display.
@@ -82,6 +91,16 @@ def stop_process(process, timeout=STOP_TIMEOUT):
     for stream in (process.stdin, process.stdout, process.stderr):
         if stream:
             stream.close()
+
+
+def _ensure_x_socket_folder():
+    """A booted system has the X socket folder, world-writable and sticky
+    (systemd-tmpfiles, x11-common); a fresh container may not. GNOME's
+    compositor then makes it itself, under the umask, and refuses it."""
+    path = "/tmp/.X11-unix"
+    os.makedirs(path, exist_ok=True)
+    if os.stat(path).st_mode & 0o7777 != 0o1777 and os.stat(path).st_uid == os.getuid():
+        os.chmod(path, 0o1777)
 
 
 def _read_until_newline(fd, alive, describe):
@@ -218,7 +237,6 @@ class XSession:
         self.display = None
         self.env = None
         self._processes = []
-        self._clipboard_servers = []
         self._runtime_dir = None
         self._log_dir = None
         self._display_server = None
@@ -248,6 +266,7 @@ class XSession:
             self.env.pop(name, None)
         # A UTF-8 locale, as a desktop has; xprop decodes titles by it.
         self.env.update(XDG_RUNTIME_DIR=self._runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        _ensure_x_socket_folder()
         if self.kind == "openbox":
             self._display_server = self._start_xvfb()
             self.env["DISPLAY"] = self.display
@@ -372,9 +391,6 @@ class XSession:
         wait_until(registered, START_TIMEOUT, lambda: "the accessibility bus did not start")
 
     def close(self):
-        for server in self._clipboard_servers:
-            stop_process(server)
-        self._clipboard_servers.clear()
         # Clients first, the window manager next, the server last.
         for process in reversed(self._processes):
             stop_process(process)
@@ -533,18 +549,28 @@ class XSession:
 
     # -- clipboard ------------------------------------------------------
 
+    def offer(self, data, target="UTF8_STRING"):
+        """Makes another program own the clipboard with data as target, and
+        returns it once it owns it; it serves, any number of requestors at
+        once, until another client takes the clipboard, and then ends.
+        Not xclip: it serves one large transfer at a time, and GNOME's
+        compositor starts one of its own on every new clipboard text."""
+        name = f"offer{time.monotonic_ns()}"
+        path = os.path.join(self._log_dir, name + ".data")
+        with open(path, "wb") as out:
+            out.write(data)
+        owner = self.start([peer_path(), "offer", path, target], name=name)
+        wait_until(lambda: "ready" in self.output_of(owner) or owner.poll() is not None,
+                   STEP_TIMEOUT, lambda: f"the clipboard peer did not offer {target}")
+        if owner.poll() is not None:
+            raise AssertionError(f"the clipboard peer ended: {self.output_of(owner)}")
+        return owner
+
     def clipboard_set(self, data, target="UTF8_STRING"):
-        """Makes an xclip process own the clipboard with data, and returns
-        it; it serves until another client takes the clipboard."""
-        server = subprocess.Popen(
-            ["xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i"],
-            env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
-        self._clipboard_servers.append(server)
-        server.stdin.write(data)
-        server.stdin.close()
+        """offer(), and once another program reads the text back."""
+        owner = self.offer(data, target)
         self.wait_for_clipboard(data, target=target)
-        return server
+        return owner
 
     def clipboard_get(self, target="UTF8_STRING"):
         """(exit status, bytes) of xclip reading the clipboard."""
