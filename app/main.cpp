@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QIcon>
-#include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "clipboard.h"

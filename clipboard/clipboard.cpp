@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <string>
+#include <utility>
 
 #include "clipboard_log.h"
 #include "x11_keeper.h"
