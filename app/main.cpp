@@ -1,17 +1,21 @@
 #include <QApplication>
 #include <QIcon>
+#include <optional>
 #include <string_view>
 
 #include "clipboard.h"
+#include "command_line.h"
 #include "form1.h"
+#include "quit_on_signals.h"
 
 namespace {
 
-bool PlatformChosen(int argc, char** argv) {
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return true;
+// Qt takes its options with one dash or two.
+bool HasQtOption(int argc, char** argv, std::string_view name) {
   for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "-platform" || argument == "--platform") return true;
+    std::string_view argument = argv[i];
+    if (argument.starts_with("--")) argument.remove_prefix(1);
+    if (argument.starts_with('-') && argument.substr(1) == name) return true;
   }
   return false;
 }
@@ -21,19 +25,26 @@ bool PlatformChosen(int argc, char** argv) {
 // bounds every read and keeps the last text. Wayland stays the fallback for
 // an X server that does not answer, and the user's own choice always wins.
 void PreferX11(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("DISPLAY") || PlatformChosen(argc, argv)) return;
-  qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+  const bool x11Named =
+      !qEnvironmentVariableIsEmpty("DISPLAY") || HasQtOption(argc, argv, "display");
+  const bool platformChosen =
+      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || HasQtOption(argc, argv, "platform");
+  if (x11Named && !platformChosen) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (IsClipboardKeeper(argc, argv)) return RunClipboardKeeper();
+  if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
   PreferX11(argc, argv);
   QApplication app(argc, argv);
+  if (const std::optional<int> status = RejectUnknownArguments(QApplication::arguments()))
+    return *status;
   QApplication::setApplicationName(QStringLiteral("markquill"));
   // Wayland shells match the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.markquill"));
+  QuitOnTerminationSignals();
   TForm1 form1;
   // The main window's icon, from its design, is the application's too:
   // reading the picture again would cost start-up a second image load.

@@ -5,10 +5,15 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <string>
+#include <utility>
 
 #include "clipboard_log.h"
 #include "x11_keeper.h"
 #include "x11_reader.h"
+
+// Last: its macros (None, Bool, Status) would clash with Qt's names.
+#include <X11/Xlib.h>
 
 Q_LOGGING_CATEGORY(ClipboardLog, "markquill.clipboard")
 
@@ -27,18 +32,21 @@ class TQtClipboard final : public TClipboard {
 };
 
 // X11: Qt serves our text; reading other programs' text and keeping ours
-// after the end are done on connections of our own.
+// after the end are done on connections of our own, to the display Qt
+// connected to: -display may have named another than DISPLAY.
 class TX11Clipboard final : public TClipboard {
  public:
-  explicit TX11Clipboard(xcb_connection_t* qt) : QtClient(xcb_get_setup(qt)->resource_id_base) {}
+  TX11Clipboard(xcb_connection_t* qt, std::string display)
+      : Display(std::move(display)), QtClient(xcb_get_setup(qt)->resource_id_base) {}
 
   QString ReadText(std::chrono::milliseconds timeout) override {
-    return ReadX11ClipboardText(QtClient, timeout);
+    return ReadX11ClipboardText(Display, QtClient, timeout);
   }
   void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
-  void KeepText() override { KeepClipboardText(QtClient); }
+  void KeepText() override { KeepClipboardText(Display, QtClient); }
 
  private:
+  const std::string Display;
   // Every window of Qt's connection, its clipboard owner's included, carries
   // this resource id base.
   const xcb_window_t QtClient;
@@ -47,8 +55,9 @@ class TX11Clipboard final : public TClipboard {
 }  // namespace
 
 std::unique_ptr<TClipboard> CreateClipboard() {
+  // Qt opens its X connection through Xlib, which keeps the name it used.
   if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-    if (xcb_connection_t* connection = x11->connection())
-      return std::make_unique<TX11Clipboard>(connection);
+    if (xcb_connection_t* connection = x11->connection(); connection && x11->display())
+      return std::make_unique<TX11Clipboard>(connection, XDisplayString(x11->display()));
   return std::make_unique<TQtClipboard>();
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,9 +98,21 @@ bool IsPipe(int fd) {
   return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-std::optional<pid_t> SpawnKeeper(int socket) {
+// Our environment with DISPLAY naming the display Qt connected to, which a
+// -display argument may have chosen over DISPLAY's.
+std::vector<std::string> KeeperEnvironment(const std::string& display) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "DISPLAY=", 8) != 0) environment.emplace_back(*variable);
+  environment.push_back("DISPLAY=" + display);
+  return environment;
+}
+
+std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  // The folder we were started from stays free to be unmounted.
+  posix_spawn_file_actions_addchdir_np(&actions, "/");
   posix_spawn_file_actions_adddup2(&actions, socket, 0);
   // Inherited output pipes would keep whoever started us waiting for the
   // keeper's end as well. A terminal, a file or the journal's socket does
@@ -113,10 +127,15 @@ std::optional<pid_t> SpawnKeeper(int socket) {
   char name[sizeof KeeperName];
   std::memcpy(name, KeeperName, sizeof KeeperName);
   char* argv[] = {name, nullptr};
+  std::vector<std::string> environment = KeeperEnvironment(display);
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int error = posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, environ);
+  int error =
+      posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, envp.data());
   if (error != 0)
-    error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, environ);
+    error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
@@ -198,8 +217,9 @@ class TKeeper {
   }
 
   // Serves until another program takes the clipboard and the transfers begun
-  // by then are done, or the X server goes.
-  void Serve() {
+  // by then are done, or the X server goes, or a signal comes on
+  // `signalFd` (a signalfd).
+  void Serve(int signalFd) {
     bool owner = true;
     Clock::time_point lastPiece;
     for (;;) {
@@ -214,13 +234,28 @@ class TKeeper {
       TXcbClient::Event event =
           X.WaitForEvent([](const xcb_generic_event_t&) { return true; }, deadline);
       if (!event) {
-        if (!X.Connected())
-          qCWarning(ClipboardLog, "clipboard keeper: the X server went away; the kept text too");
-        else
+        if (!X.Connected()) {
+          qCWarning(ClipboardLog,
+                    "clipboard keeper: the X server went away; the kept text too (%zu "
+                    "transfers unfinished)",
+                    Transfers.size());
+        } else if (X.Woken()) {
+          signalfd_siginfo received{};
+          if (read(signalFd, &received, sizeof received) != sizeof received)
+            received.ssi_signo = 0;
+          // Ended while idle is the usual end of a session: nothing lost
+          // that anyone had asked for.
+          if (!Transfers.empty())
+            qCWarning(ClipboardLog,
+                      "clipboard keeper: ended by signal %u (%s) with %zu transfers unfinished",
+                      received.ssi_signo, strsignal(static_cast<int>(received.ssi_signo)),
+                      Transfers.size());
+        } else {
           qCWarning(ClipboardLog,
                     "clipboard keeper: %zu transfers left unfinished after another program took "
                     "the clipboard; no piece asked for in %lld ms",
                     Transfers.size(), static_cast<long long>(StalledTransfer.count()));
+        }
         return;
       }
       switch (EventType(*event)) {
@@ -370,7 +405,7 @@ void Answer(char answer) {
 
 }  // namespace
 
-void KeepClipboardText(xcb_window_t qtClient) {
+void KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard->ownsClipboard()) return;
   const QByteArray text = clipboard->text().toUtf8();
@@ -380,7 +415,7 @@ void KeepClipboardText(xcb_window_t qtClient) {
               std::strerror(errno));
     return;
   }
-  const std::optional<pid_t> pid = SpawnKeeper(sockets[1]);
+  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display);
   close(sockets[1]);
   if (pid) {
     const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
@@ -397,11 +432,21 @@ bool IsClipboardKeeper(int argc, char** argv) {
 }
 
 int RunClipboardKeeper() {
+  // A session's end asks us to go by SIGTERM; a transfer cut short by it is
+  // logged. A log reader that went away (a pipe or socket on stderr) is no
+  // reason to drop the text.
+  sigset_t endingSignals;
+  sigemptyset(&endingSignals);
+  for (const int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&endingSignals, number);
+  sigprocmask(SIG_BLOCK, &endingSignals, nullptr);
+  const int signalFd = signalfd(-1, &endingSignals, SFD_CLOEXEC);
+  if (signalFd < 0) sigprocmask(SIG_UNBLOCK, &endingSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
   THandOver handOver{};
   if (!ReadAll(0, reinterpret_cast<char*>(&handOver), sizeof handOver)) return 0;
   std::string text(handOver.Size, '\0');
   if (!ReadAll(0, text.data(), text.size())) return 0;
-  TXcbClient x;
+  TXcbClient x(nullptr);  // the parent named the display in DISPLAY
   if (!x.Connected()) {
     Answer(Failed);
     return 0;
@@ -409,6 +454,10 @@ int RunClipboardKeeper() {
   TKeeper keeper(x, std::move(text));
   const char answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
   Answer(answer);
-  if (answer == Keeping) keeper.Serve();
+  if (answer != Keeping) return 0;
+  // Only now: taking the clipboard is a few round trips, and a signal
+  // during them then ends the keeper as soon as it serves.
+  x.WakeOn(signalFd);
+  keeper.Serve(signalFd);
   return 0;
 }

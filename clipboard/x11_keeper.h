@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include <string>
+
 // On X11 the clipboard's text lives in the program that put it there, so it
 // would end with this program. A clipboard manager, when one runs, takes a
 // copy as Qt hands it over on exit; without one a small keeper process, this
@@ -10,8 +12,8 @@
 // transfers it has begun. Started by exec, not by a plain fork, so that it
 // does not carry the whole program's memory along.
 
-// Hands the clipboard's text to a keeper when Qt's connection, of which
-// `qtClient` is any resource id, owns the X11 clipboard and no clipboard
-// manager runs; returns once the keeper owns it, so the text is never
-// without an owner. Call after the event loop has ended.
-void KeepClipboardText(xcb_window_t qtClient);
+// Hands the clipboard's text to a keeper on `display` when Qt's connection,
+// of which `qtClient` is any resource id, owns the X11 clipboard and no
+// clipboard manager runs; returns once the keeper owns it, so the text is
+// never without an owner. Call after the event loop has ended.
+void KeepClipboardText(const std::string& display, xcb_window_t qtClient);

@@ -253,12 +253,19 @@ QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_poi
   TSelectionRequest request(x, owner, start, deadline);
   const std::optional<std::vector<xcb_atom_t>> targets = request.ConvertAtoms(x.Atom("TARGETS"));
   if (targets) {
+    std::string refused;
     for (const TTextTarget& target : TextTargets) {
       if (std::find(targets->begin(), targets->end(), x.Atom(target.Name)) == targets->end())
         continue;
       std::optional<TText> value = ConvertText(x, request, target);
-      return value ? std::move(value->Text) : request.GiveUp(target.Name);
+      if (value) return std::move(value->Text);
+      // Some owners list more than they serve: a refusal leaves the rest of
+      // the deadline to the next text target listed.
+      if (request.Failure() != TFailure::Refused) return request.GiveUp(target.Name);
+      if (!refused.empty()) refused += ", ";
+      refused += target.Name;
     }
+    if (!refused.empty()) return request.GiveUp(refused);
   } else if (request.Failure() != TFailure::Refused) {
     return request.GiveUp("TARGETS");
   }
@@ -277,9 +284,10 @@ QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_poi
 
 }  // namespace
 
-QString ReadX11ClipboardText(xcb_window_t qtClient, std::chrono::milliseconds timeout) {
+QString ReadX11ClipboardText(const std::string& display, xcb_window_t qtClient,
+                             std::chrono::milliseconds timeout) {
   const Clock::time_point start = Clock::now();
-  TXcbClient x;
+  TXcbClient x(display.c_str());
   if (!x.Connected()) {
     qCWarning(ClipboardLog, "clipboard read through Qt: no connection of our own to the X server");
     return QGuiApplication::clipboard()->text();

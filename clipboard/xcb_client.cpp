@@ -17,8 +17,8 @@ Reply<T> Owned(T* reply) {
 
 }  // namespace
 
-TXcbClient::TXcbClient() {
-  Conn = xcb_connect(nullptr, nullptr);
+TXcbClient::TXcbClient(const char* display) {
+  Conn = xcb_connect(display, nullptr);
   if (xcb_connection_has_error(Conn)) return;
   const xcb_setup_t* setup = xcb_get_setup(Conn);
   ResourceMask = setup->resource_id_mask;
@@ -33,6 +33,12 @@ TXcbClient::TXcbClient() {
 TXcbClient::~TXcbClient() { xcb_disconnect(Conn); }
 
 bool TXcbClient::Connected() const { return xcb_connection_has_error(Conn) == 0; }
+
+bool TXcbClient::Woken() const {
+  if (WakeFd < 0) return false;
+  pollfd fd{WakeFd, POLLIN, 0};
+  return poll(&fd, 1, 0) > 0;
+}
 
 // Each name is a server round trip only once: a read asks for the target
 // names both to find them among the owner's and to convert them.
@@ -96,8 +102,9 @@ TXcbClient::Event TXcbClient::WaitForEvent(
       if (left <= 0) return Event(nullptr, &std::free);
       timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
     }
-    pollfd fd{xcb_get_file_descriptor(Conn), POLLIN, 0};
-    poll(&fd, 1, timeout);
+    pollfd fds[] = {{xcb_get_file_descriptor(Conn), POLLIN, 0}, {WakeFd, POLLIN, 0}};
+    poll(fds, WakeFd < 0 ? 1 : 2, timeout);
+    if (fds[1].revents & POLLIN) return Event(nullptr, &std::free);
   }
 }
 

@@ -20,9 +20,9 @@ class TXcbClient {
   using Clock = std::chrono::steady_clock;
   using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
 
-  // Connects to the display named by DISPLAY; Connected() tells whether that
-  // worked.
-  TXcbClient();
+  // Connects to the named display, DISPLAY's when null; Connected() tells
+  // whether that worked.
+  explicit TXcbClient(const char* display);
   ~TXcbClient();
   TXcbClient(const TXcbClient&) = delete;
   TXcbClient& operator=(const TXcbClient&) = delete;
@@ -44,9 +44,13 @@ class TXcbClient {
   // Returns once the server has handled every request sent so far.
   void Sync();
 
+  // A descriptor that, once readable, ends every wait for an event at once.
+  void WakeOn(int fd) { WakeFd = fd; }
+  bool Woken() const;
+
   // The next event that `wanted` accepts, dropping the others. Waits until
-  // the deadline (forever without one); null on timeout or when the
-  // connection broke.
+  // the deadline (forever without one); null on timeout, when the connection
+  // broke or when woken.
   Event WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted,
                      std::optional<Clock::time_point> deadline = std::nullopt);
 
@@ -68,6 +72,7 @@ class TXcbClient {
   xcb_connection_t* Conn = nullptr;
   xcb_window_t Win = XCB_WINDOW_NONE;
   uint32_t ResourceMask = 0;
+  int WakeFd = -1;
   std::map<std::string, xcb_atom_t, std::less<>> Atoms;
 };
 

@@ -16,6 +16,9 @@
 //       lists only a private target, and serves UTF8_STRING all the same;
 //   clipboard_peer string-only
 //       refuses TARGETS and UTF8_STRING, serves STRING (Latin-1);
+//   clipboard_peer utf8-refused
+//       lists UTF8_STRING and STRING, refuses UTF8_STRING all the same,
+//       serves STRING as string-only does;
 //   clipboard_peer refuses-all
 //       refuses every request;
 //   clipboard_peer flood
@@ -333,7 +336,8 @@ std::string FetchClipboard() {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string modes[] = {"silent",       "incr-dies",     "incr-trickle", "manager",
-                               "no-targets",   "unlisted-text", "string-only",  "refuses-all",
+                               "no-targets",   "unlisted-text", "string-only",  "utf8-refused",
+                               "refuses-all",
                                "flood",        "flood-announced", "flood-appended"};
   const bool reader = mode == "read-paused" && argc == 3;
   const bool offer = mode == "offer" && argc == 4;
@@ -364,9 +368,14 @@ int main(int argc, char** argv) {
     Say("request " + AtomName(request.target) + " at " + std::to_string(request.time));
     if (mode == "silent") continue;
     const bool unlisted = mode == "no-targets" || mode == "unlisted-text";
-    if (mode == "refuses-all" || (mode == "string-only" && request.target != XCB_ATOM_STRING)) {
+    const bool stringOnly = mode == "string-only" || mode == "utf8-refused";
+    if (mode == "utf8-refused" && request.target == targets) {
+      const xcb_atom_t offered[] = {targets, utf8, XCB_ATOM_STRING};
+      Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 3, offered);
+      Notify(request, request.property);
+    } else if (mode == "refuses-all" || (stringOnly && request.target != XCB_ATOM_STRING)) {
       Notify(request, XCB_ATOM_NONE);
-    } else if (mode == "string-only") {
+    } else if (stringOnly) {
       Put(request.requestor, request.property, XCB_ATOM_STRING, 8, 7, "caf\xe9 \xff!");
       Notify(request, request.property);
     } else if (mode == "no-targets" && request.target == targets) {

@@ -2,7 +2,8 @@
 process serves it until another program takes the clipboard, and then
 finishes the transfers it has begun; with a manager, the manager takes it and
 no keeper starts. Every way of quitting ends with status 0 and logs nothing;
-losing the X server ends markquill and the keeper, which says so."""
+losing the X server ends markquill and the keeper, which says so, as it does
+when it ends before its transfers are done."""
 
 import os
 import signal
@@ -124,6 +125,16 @@ class KeptText(ClipboardCase):
         log = self.clipboard_log()
         self.assertEqual(len(log), 1, log)
         self.assertIn("1 transfers left unfinished", log[0])
+
+    def test_transfer_cut_short_by_a_signal_is_logged(self):
+        keeper = self.keep(lines_of(1 << 20))
+        self.start_paused_reader(self.file_path("read"))
+        os.kill(keeper, signal.SIGTERM)
+        wait_until(lambda: keeper not in keepers(self.session), 5,
+                   lambda: f"keeper {keeper} still runs after SIGTERM")
+        log = self.clipboard_log()
+        self.assertEqual(len(log), 1, log)
+        self.assertIn("ended by signal 15 (Terminated) with 1 transfers unfinished", log[0])
 
     def test_kept_text_ends_when_another_program_takes_the_clipboard(self):
         self.clip(AWKWARD)

@@ -119,9 +119,10 @@ class TextsFromAnotherProgram(ClipboardCase):
         self.assertEqual(self.clipboard_log(), [])
 
 
-class OwnersWithoutAList(ClipboardCase):
+class OwnersThatServeLessThanTheyList(ClipboardCase):
     """An owner that answers no TARGETS, or lists none of the text targets,
-    is asked for UTF8_STRING, then STRING, within the same deadline."""
+    is asked for UTF8_STRING, then STRING; one that refuses a text target it
+    lists, for the next one it lists; all within the same deadline."""
 
     # peer mode: (what it does, the clipboard after READ then CLIP, warning)
     OWNERS = {
@@ -131,6 +132,8 @@ class OwnersWithoutAList(ClipboardCase):
                           "unlisted 日本語 unlisted-text".encode(), None),
         "string-only": ("refuses TARGETS and UTF8_STRING, serves STRING in Latin-1",
                         "café ÿ!".encode(), None),
+        "utf8-refused": ("lists UTF8_STRING and STRING, refuses UTF8_STRING, serves STRING",
+                         "café ÿ!".encode(), None),
         "refuses-all": ("refuses everything", b"",
                         "the owner refused TARGETS, UTF8_STRING and STRING"),
     }

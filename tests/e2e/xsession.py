@@ -426,9 +426,9 @@ class XSession:
         """What a process started by start() has written so far."""
         return self._log(process.log_name)
 
-    def start(self, args, name=None, env=None):
+    def start(self, args, name=None, env=None, **popen):
         return self._spawn(args, name=name or os.path.basename(args[0]) + str(len(self._processes)),
-                           env=env)
+                           env=env, **popen)
 
     def run(self, args, timeout=STEP_TIMEOUT):
         """Runs a short command on this display and waits for it."""
@@ -437,12 +437,15 @@ class XSession:
 
     # -- markquill ------------------------------------------------------
 
-    def start_markquill(self, env=None):
-        """Starts markquill, with env added to the session's environment, and
-        returns (process, main window) once the main window is mapped and has
-        the keyboard focus."""
-        process = self.start([markquill_path()], name="markquill",
-                             env={**self.env, **(env or {})})
+    def start_markquill(self, env=None, args=(), **popen):
+        """Starts markquill with args, with env added to the session's
+        environment (a None value removes the variable), and returns
+        (process, main window) once the main window is mapped and has the
+        keyboard focus."""
+        environment = {name: value for name, value in {**self.env, **(env or {})}.items()
+                       if value is not None}
+        process = self.start([markquill_path(), *args], name="markquill", env=environment,
+                             **popen)
         window = self.wait_for_window(process, TITLE, START_TIMEOUT)
         self.wait_for_active(window)
         return process, window
@@ -607,7 +610,11 @@ class MarkquillCase(unittest.TestCase):
         if self.ACCESSIBLE:
             self.session.start_accessibility_bus()
             env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-        self.markquill, self.main_window = self.session.start_markquill(env)
+        self.markquill, self.main_window = self.start_markquill(env)
+
+    def start_markquill(self, env=None):
+        """markquill on this test's desktop: (process, main window)."""
+        return self.session.start_markquill(env)
 
     def key(self, *keys):
         self.session.key(*keys)

@@ -1,0 +1,104 @@
+"""markquill's command line as a shell user meets it: --help and --version
+answer where there is no display at all, Qt's own options still reach Qt,
+and anything else is refused with one line and status 2."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+from xsession import markquill_path, wait_until
+
+# Where there is no display: neither X11 nor Wayland named.
+NO_DISPLAY = {name: value for name, value in os.environ.items()
+              if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+
+HELP_NAMES = ["--help", "--version", "-platform", "-display", "-style", "QT_QPA_PLATFORM",
+              "QT_SCALE_FACTOR", "QT_IM_MODULE", "QT_LOGGING_RULES", "markquill.clipboard"]
+
+
+def catches_sigterm(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        caught = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
+    return bool(caught & (1 << (signal.SIGTERM - 1)))
+
+
+def run(args, env=None):
+    return subprocess.run([markquill_path(), *args], env={**NO_DISPLAY, **(env or {})},
+                          capture_output=True, timeout=30, check=False)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_and_version_need_no_display(self):
+        version = f"markquill {os.environ['MARKQUILL_VERSION']}\n".encode()
+        # args: what stdout holds
+        cases = {
+            ("--help",): HELP_NAMES,
+            ("-h",): HELP_NAMES,
+            # Qt's options are Qt's to take, but only once it has a display.
+            ("-display", ":99", "-style", "Fusion", "--help"): HELP_NAMES,
+            ("--version",): [version],
+            ("-v",): [version],
+        }
+        for args, expected in cases.items():
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, b"")
+                for text in expected:
+                    self.assertIn(text.encode() if isinstance(text, str) else text,
+                                  result.stdout)
+        self.assertTrue(run(["--help"]).stdout.startswith(b"Usage: markquill [options]\n"))
+
+    def test_anything_else_is_refused_in_one_line(self):
+        offscreen = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": self.runtime_dir()}
+        # args: what the error names
+        cases = {
+            ("--bogus",): b"'bogus'",
+            ("-bogus", "-style", "Fusion"): b"'bogus'",
+            ("notes.html",): b"'notes.html'",
+        }
+        for args, named in cases.items():
+            with self.subTest(args=args):
+                result = run(args, offscreen)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                errors = [line for line in result.stderr.splitlines()
+                          if line.startswith(b"markquill: ")]
+                self.assertEqual(len(errors), 1, result.stderr)
+                self.assertIn(named, errors[0])
+
+    def test_qt_options_reach_qt(self):
+        # Offscreen by -platform alone; -display does nothing there, as Qt
+        # has it, and is no error.
+        process = subprocess.Popen(
+            [markquill_path(), "-platform", "offscreen", "-style", "Fusion", "-display", ":99"],
+            env={**NO_DISPLAY, "XDG_RUNTIME_DIR": self.runtime_dir()},
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            # Refused, the options would have ended it before it catches
+            # signals.
+            wait_until(lambda: process.poll() is not None or catches_sigterm(process.pid), 20,
+                       lambda: "markquill does not catch SIGTERM")
+            if process.poll() is not None:
+                self.fail(f"ended with {process.returncode}: {process.stderr.read()!r}")
+            process.send_signal(signal.SIGTERM)
+            self.assertEqual(process.wait(10), 0, process.stderr.read())
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            process.stdout.close()
+            process.stderr.close()
+
+    def runtime_dir(self):
+        folder = tempfile.mkdtemp(prefix="markquill-cli-run-")
+        os.chmod(folder, 0o700)
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+
+if __name__ == "__main__":
+    unittest.main()
