@@ -2,6 +2,7 @@
 // its own palette and with a dark scheme, at the scale the test runs at
 // (QT_SCALE_FACTOR): every page whole, every label readable, measured in a
 // grab of the window; a change of scheme or style followed at once.
+#include <QAction>
 #include <QHash>
 #include <QImage>
 #include <QMenuBar>
@@ -85,10 +86,12 @@ class TestLooks : public TForm1Fixture {
   void PagesWholeAndReadable();
   void SchemeChangeIsFollowedBothWays();
   void StyleChangeIsFollowedBothWays();
+  void TallerTabRowMakesTheWindowTaller();
 
  private:
   void UseLook(const QString& style, Scheme scheme);
   void CheckPageWhole(const QString& state);
+  void CheckHelpBelowWindow();
   void CheckLabelsReadable(const QString& state);
 
   QString StartStyle;
@@ -104,6 +107,7 @@ void TestLooks::initTestCase() {
 
 void TestLooks::cleanup() {
   CloseForm();
+  qApp->setStyleSheet(QString());
   UseLook(StartStyle, Scheme::AsStarted);
 }
 
@@ -140,6 +144,9 @@ void TestLooks::PagesWholeAndReadable() {
     QCOMPARE(Pages->geometry(), QRect(6, 0, 780, 113));
     QCOMPARE(Form->frameGeometry(), QRect(0, 0, 800, 164));
   }
+
+  CheckHelpBelowWindow();
+  if (QTest::currentTestFailed()) return;
 
   const auto check = [&](const QString& state) {
     CheckPageWhole(state);
@@ -180,6 +187,18 @@ void TestLooks::CheckPageWhole(const QString& state) {
                                     .arg(control->x()).arg(control->y()).arg(control->width()).arg(control->height())
                                     .arg(page->width()).arg(page->height())));
   }
+}
+
+// The help window opens 4 px below the main window, as designed, however
+// tall the style made that.
+void TestLooks::CheckHelpBelowWindow() {
+  QWidget* help = Find<QWidget>("Form2");
+  Find<QAction>("MenuHelp2")->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(help));
+  QCOMPARE(help->pos(), QPoint(92, Form->frameGeometry().bottom() + 1 + 4));
+  help->close();
+  Form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Form));
 }
 
 // On a light scheme the design's colours are drawn exactly; on a dark one its
@@ -260,6 +279,20 @@ void TestLooks::StyleChangeIsFollowedBothWays() {
     CheckLabelsReadable(QStringLiteral("CLIPBOARD under ") + style);
     if (QTest::currentTestFailed()) return;
   }
+}
+
+// Here no style's tab row outgrows the room that the design's window frame
+// leaves; a style sheet's does.
+void TestLooks::TallerTabRowMakesTheWindowTaller() {
+  UseLook("Fusion", Scheme::StylesOwn);
+  qApp->setStyleSheet("QTabBar::tab { min-height: 80px; }");
+  OpenForm();
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(Pages->pos(), QPoint(6, 0));
+  QVERIFY2(Form->height() > 164, qPrintable(QString::number(Form->height())));
+  CheckPageWhole("TITLE under a tall tab row");
+  if (QTest::currentTestFailed()) return;
+  CheckHelpBelowWindow();
 }
 
 QTEST_MAIN(TestLooks)
