@@ -70,8 +70,8 @@ double Contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The least lightening of `colour` that reads on the dark `background`; white
-// reads on any dark background.
+// The least lightening of `colour` that reads on the dark `background`, or
+// white, the most that lightening gives.
 QColor ReadableTint(const QColor& colour, const QColor& background) {
   for (int lightness = colour.lightness(); lightness < 255; ++lightness) {
     const QColor tint = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
