@@ -6,7 +6,10 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
+#include <QPalette>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -46,6 +49,36 @@ QString InstalledFamily(const QString& designFamily) {
 }
 
 constexpr char PixelSizeProperty[] = "fontPixelSize";
+
+constexpr char DesignColourProperty[] = "designColour";
+
+// WCAG 2's level AA for text is 4.5 : 1; the strokes of small text, drawn
+// antialiased, keep it only with some to spare.
+constexpr double MinimumContrast = 5.0;
+
+// WCAG 2's relative luminance of an sRGB colour.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The least lightening of `colour` that reads on the dark `background`, or
+// white, the most that lightening gives.
+QColor ReadableTint(const QColor& colour, const QColor& background) {
+  for (int lightness = colour.lightness(); lightness < 255; ++lightness) {
+    const QColor tint = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+    if (Contrast(tint, background) >= MinimumContrast) return tint;
+  }
+  return Qt::white;
+}
 
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
 
@@ -91,8 +124,31 @@ bool TDesignFonts::eventFilter(QObject* watched, QEvent* event) {
 
 void ApplyDesignValues(QWidget* root) {
   auto* sizer = new TSizeWhenShown(root);
-  for (QLabel* label : root->findChildren<QLabel*>())
+  for (QLabel* label : root->findChildren<QLabel*>()) {
     if (IsAutoSized(label)) label->installEventFilter(sizer);
+    if (label->palette().isBrushSet(QPalette::Active, QPalette::WindowText))
+      label->setProperty(DesignColourProperty, label->palette().color(QPalette::Active, QPalette::WindowText));
+  }
+}
+
+bool IsDark(const QPalette& scheme) { return scheme.color(QPalette::Active, QPalette::Window).lightness() < 128; }
+
+void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& background) {
+  const bool dark = IsDark(scheme);
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    const QColor design = label->property(DesignColourProperty).value<QColor>();
+    if (!design.isValid()) continue;
+    QColor colour = design;
+    if (dark && design == Qt::black)
+      colour = scheme.color(QPalette::Active, QPalette::WindowText);
+    else if (dark)
+      colour = ReadableTint(design, background);
+    // Only the text colour is the label's own; the rest follows the window.
+    QPalette palette;
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
+    label->setPalette(palette);
+  }
 }
 
 void SetCaption(QLabel* label, const QString& caption) {

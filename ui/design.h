@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+class QColor;
 class QLabel;
+class QPalette;
 class QWidget;
 
 // Design values that a .ui file cannot hold: fonts are designed by character
@@ -24,8 +26,18 @@ class TDesignFonts : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Sizes each auto-sized label of `root` to its caption when first shown.
+// Sizes each auto-sized label of `root` to its caption when first shown, and
+// keeps the colour that the design gives a label for FollowColourScheme.
 void ApplyDesignValues(QWidget* root);
+
+// A scheme is dark when its window colour is darker than mid-grey.
+bool IsDark(const QPalette& scheme);
+
+// Gives the labels of `root` that have a colour of the design's a colour that
+// reads on `scheme`: on a light scheme the design's own; on a dark one the
+// scheme's window text for black, and for any other colour a lighter tint of
+// its hue that reads at WCAG AA on `background`, the pages' colour.
+void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& background);
 
 // Sets a label's caption; an auto-sized label follows its new caption.
 void SetCaption(QLabel* label, const QString& caption);

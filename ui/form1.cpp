@@ -19,7 +19,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Ui::TForm1::setupUi(this);
   }
   DesignOuterSize = size();
+  DesignPagesSize = PageControl1->size();
   ApplyDesignValues(this);
+  FollowScheme();
+  FitPagesToStyle();
   setWindowTitle(ApplicationTitle());
   // Sizeable, with a minimise box but no maximise box; in front at start.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -40,6 +43,7 @@ void TForm1::BuildPages() {
   }
   PageWidgets = std::move(pages);
   for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4}) ApplyDesignValues(page);
+  FollowScheme();
   InitHeaderPage();
   InitTagPanel();
   InitCssPanel();
@@ -102,6 +106,24 @@ void TForm1::showEvent(QShowEvent* event) {
   if ((!FrameCorrected || !PageWidgets) && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
+// Desktops switch styles and colour schemes while programs run.
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+      FollowScheme();
+      break;
+    case QEvent::StyleChange:
+      // Every widget hears of the new style in an order of Qt's; the tab row
+      // is measured once all have. The pages' colour is the style's too.
+      QMetaObject::invokeMethod(this, &TForm1::FitPagesToStyle, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, &TForm1::FollowScheme, Qt::QueuedConnection);
+      break;
+    default:
+      break;
+  }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle() || event->type() != QEvent::Expose)
     return QMainWindow::eventFilter(watched, event);
@@ -126,13 +148,37 @@ void TForm1::FitToFrame() {
   const QMargins frame = windowHandle()->frameMargins();
   if (frame.isNull()) return;
   FrameCorrected = true;
+  FitWindowToContent(DesignOuterSize.shrunkBy(frame));
+}
+
+// Each page keeps the design's area, so that every control stands where the
+// design puts it, whole: a style whose tab row or page frame takes more room
+// than Windows' makes the page control larger by the difference, and the
+// window with it. Under styles that take no more, nothing moves.
+void TForm1::FitPagesToStyle() {
+  PageControl1->resize(PageControl1->SizeForPageArea(DesignPageArea).expandedTo(DesignPagesSize));
+  FitWindowToContent(size());
+}
+
+// The client area holds the page control with the design's margins right of
+// and below it.
+void TForm1::FitWindowToContent(QSize client) {
   const QRect pages = PageControl1->geometry();
+  // As QMainWindow's layout gives it, which it may not have done yet.
+  int menuHeight = menuBar()->heightForWidth(client.width());
+  if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
   const QSize content(pages.right() + 1 + DesignMarginRight,
-                      menuBar()->height() + pages.bottom() + 1 + DesignMarginBelow);
-  const QSize client = DesignOuterSize.shrunkBy(frame).expandedTo(content);
-  HeightBeyondDesign = client.height() + frame.top() + frame.bottom() - DesignOuterSize.height();
-  resize(client);
+                      menuHeight + pages.bottom() + 1 + DesignMarginBelow);
+  resize(client.expandedTo(content));
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  HeightBeyondDesign = height() + frame.top() + frame.bottom() - DesignOuterSize.height();
   PlaceHelpWindow();
+}
+
+// Painting the pages aside costs start-up time, which light schemes need not
+// spend. The page control may not have heard of the new scheme yet.
+void TForm1::FollowScheme() {
+  FollowColourScheme(this, palette(), IsDark(palette()) ? PageControl1->PageColour(palette()) : QColor());
 }
 
 // The help window first opens just below the main window, however tall the

@@ -41,6 +41,7 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -92,6 +93,9 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   void ValueReset();
 
   void FitToFrame();
+  void FitPagesToStyle();
+  void FollowScheme();
+  void FitWindowToContent(QSize client);
   void PlaceHelpWindow();
 
   std::unique_ptr<TClipboard> Clipboard = CreateClipboard();
@@ -105,7 +109,11 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   // these margins right of and below PageControl1.
   static constexpr int DesignMarginRight = 6;
   static constexpr int DesignMarginBelow = 5;
-  // How much taller than designed the frame made the window.
+  // Windows' page control of the design's size leaves each page this area,
+  // which every page's controls need.
+  static constexpr QSize DesignPageArea{772, 85};
+  QSize DesignPagesSize;
+  // How much taller than designed the frame and the style made the window.
   int HeightBeyondDesign = 0;
   // 4 px below the main window as designed.
   static constexpr QPoint DesignHelpPosition{92, 168};

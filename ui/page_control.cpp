@@ -1,7 +1,11 @@
 #include "page_control.h"
 
+#include <QImage>
 #include <QKeySequence>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
@@ -32,6 +36,39 @@ void TPageControl::SetActivePage(QWidget* page) {
   ProgramChange = true;
   setCurrentWidget(page);
   ProgramChange = false;
+}
+
+// Laid out as QTabWidget lays out its pages, whose rectangle is the style's
+// tab contents.
+QSize TPageControl::SizeForPageArea(QSize pageArea) const {
+  QStyleOptionTabWidgetFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this);
+  return pageArea + size() - contents.size();
+}
+
+// Styles paint the pages' frame in a colour of their own, lighter than the
+// window in some: painted aside as QTabWidget paints it, and read down the
+// middle, where some styles shade it.
+QColor TPageControl::PageColour(const QPalette& scheme) const {
+  QStyleOptionTabWidgetFrame option;
+  initStyleOption(&option);
+  option.palette = scheme;
+  option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+  option.rect.moveTopLeft(QPoint());
+  QImage pane(option.rect.size(), QImage::Format_RGB32);
+  pane.fill(scheme.color(QPalette::Window));
+  {
+    QPainter painter(&pane);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
+  }
+  QColor lightest = scheme.color(QPalette::Window);
+  const QRect inside = option.rect.adjusted(4, 4, -4, -4);
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    const QColor colour = pane.pixelColor(inside.center().x(), y);
+    if (colour.lightness() > lightest.lightness()) lightest = colour;
+  }
+  return lightest;
 }
 
 void TPageControl::AddPageShortcut(const QKeySequence& keys, int step) {

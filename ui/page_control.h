@@ -13,6 +13,12 @@ class TPageControl : public QTabWidget {
   QWidget* ActivePage() const;
   // A change made by the program: never emits Change.
   void SetActivePage(QWidget* page);
+  // The size at which each page gets `pageArea` in the current style: its tab
+  // row and frame are the style's.
+  QSize SizeForPageArea(QSize pageArea) const;
+  // The lightest colour that the style paints behind the pages' controls in
+  // `scheme`.
+  QColor PageColour(const QPalette& scheme) const;
 
  signals:
   // A change made by the user, emitted once the new page is active.

@@ -102,7 +102,7 @@ class TForm1Fixture : public QObject {
     QGuiApplication::clipboard()->clear();
     Form = new TForm1;
     Form->show();
-    QApplication::setActiveWindow(Form);
+    Form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form));
     Pages = Find<TPageControl>("PageControl1");
     Memo = Find<TOutputMemo>("Memo1");

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -72,6 +73,11 @@ int main(int argc, char* argv[]) {
   const char* names[] = {"title", "header", "tag-css", "clipboard"};
   for (int i = 0; i < 4; ++i) {
     form1.findChild<QAction*>(pages[i])->trigger();
+    // With a pick on each panel, so that their coloured descriptions show.
+    if (i == 2) {
+      QTest::keyClicks(form1.findChild<QComboBox*>("ComboBox3"), QStringLiteral("table"));
+      QTest::keyClicks(form1.findChild<QComboBox*>("ComboBox4"), QStringLiteral("font-size"));
+    }
     Save(&form1, folder + QStringLiteral("/%1.png").arg(QString::fromLatin1(names[i])));
   }
   form1.findChild<QAction*>("MenuHelp2")->trigger();

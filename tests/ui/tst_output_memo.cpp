@@ -51,7 +51,8 @@ class TestOutputMemo : public QObject {
 void TestOutputMemo::init() {
   Memo = new TOutputMemo;
   Memo->show();
-  QApplication::setActiveWindow(Memo);
+  Memo->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(Memo));
   Memo->setFocus();
 }
 

@@ -112,7 +112,7 @@ class TestPageControl : public QObject {
 void TestPageControl::init() {
   F = new TFixture;
   F->Window.show();
-  QApplication::setActiveWindow(&F->Window);
+  F->Window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&F->Window));
 }
 
