@@ -52,8 +52,10 @@ copyright=$root/usr/share/doc/markquill/copyright
 head -n1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in Debian's machine-readable format"
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-licence_terms() { sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE"; }
-copyright_terms() { sed -n '/^ Permission is hereby granted/,$p' "$copyright" | sed 's/^ //; s/^\.$//'; }
+# LICENSE's terms, after its copyright line, as Debian's format indents them:
+# one space in, " ." for a blank line, which would otherwise end the paragraph.
+licence_terms() { sed '1,/^Copyright (c)/d' "$source_dir/LICENSE" | sed '/./,$!d; s/^/ /; s/^ $/ ./'; }
+copyright_terms() { tac "$copyright" | sed '/^License: /,$d' | tac; }
 [ "$(copyright_terms)" = "$(licence_terms)" ] ||
   fail "the copyright file's licence differs from LICENSE:
 $(diff <(licence_terms) <(copyright_terms))"
