@@ -9,10 +9,11 @@ trap 'rm -rf "$work"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" ||
   { cat "$work/cpack.log" >&2; exit 1; }
+lintian --no-cfg "$work"/out/*.deb | tee "$work/lintian.log"
 # The AppStream metadata has its own, stricter check (check_appstream.sh), which
-# lets through only the missing home page that Debian 13's lintian warns of.
-lintian --no-cfg --suppress-tags appstream-metadata-validation-failed "$work"/out/*.deb | tee "$work/lintian.log"
-if grep -qE '^[EW]: ' "$work/lintian.log"; then
+# lets through only the missing home page that Debian 13's lintian warns of. The
+# tag is filtered here, as Debian 12's lintian refuses to suppress a tag it lacks.
+if grep -E '^[EW]: ' "$work/lintian.log" | grep -v -q ' appstream-metadata-validation-failed'; then
   echo "FAIL: lintian reports errors or warnings" >&2
   exit 1
 fi
