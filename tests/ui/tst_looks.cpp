@@ -101,8 +101,13 @@ class TestLooks : public TForm1Fixture {
 void TestLooks::initTestCase() {
   StartStyle = QApplication::style()->name();
   StartPalette = QApplication::palette();
+  const bool dark = StartPalette.color(QPalette::Window).lightness() < 128;
+  const QString desktopLook = StartStyle + (dark ? ", dark" : ", light");
   qInfo("styles: %s; the desktop's: %s, at scale %g", qPrintable(QStyleFactory::keys().join(", ")),
-        qPrintable(StartStyle), qApp->devicePixelRatio());
+        qPrintable(desktopLook), qApp->devicePixelRatio());
+  // A desktop look that failed to load would leave Qt's default, which passes.
+  const QString expected = qEnvironmentVariable("MARKQUILL_EXPECTED_LOOK");
+  if (!expected.isEmpty()) QCOMPARE(desktopLook.toLower(), expected.toLower());
 }
 
 void TestLooks::cleanup() {
