@@ -50,10 +50,15 @@ def keepers(session):
     """The pids of the keeper processes serving this session's display."""
     found = []
     wanted = f"DISPLAY={session.display}".encode()
+    # A test run in a chroot beside this one may have a display of the same
+    # name: its keepers are not ours.
+    our_root = os.readlink("/proc/self/root")
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
+            if os.readlink(f"/proc/{entry}/root") != our_root:
+                continue
             with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
                 if cmdline.read().split(b"\0")[0] != KEEPER_NAME:
                     continue
