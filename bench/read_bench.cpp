@@ -4,7 +4,12 @@
 // - text shown: from the click until the view is repainted with the text's
 //   start;
 // - longest freeze: the longest event loop turn while the rest moves in,
-//   checked on its median over the reads;
+//   checked on its median over the reads. Its yardstick is the longest single
+//   append of a 32 KiB piece to a bare plain text document: when the
+//   document's buffers double, Qt copies them in one step that no view can
+//   split, and on a machine where fresh memory is slow to touch that step
+//   alone outlasts a turn. The budget is a turn's 30 ms and 20 ms to spare,
+//   or the turn and that step, whichever is longer;
 // - whole text: from the click until the whole text is in the view, against
 //   bare Qt doing the same, QClipboard::text() and a QTextDocument filled
 //   with it, the two taken in turns; checked on the median of the ratios of
@@ -21,7 +26,9 @@
 #include <QClipboard>
 #include <QProcess>
 #include <QPushButton>
+#include <QPlainTextDocumentLayout>
 #include <QTemporaryFile>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cstring>
 #include <fstream>
@@ -37,6 +44,7 @@ namespace {
 
 constexpr double ShownBudgetMs = 150;
 constexpr double FreezeBudgetMs = 50;
+constexpr double TurnMs = 30;
 constexpr double WholeBudget = 1.3;
 
 [[noreturn]] void Fail(const std::string& why) {
@@ -82,7 +90,7 @@ struct TRead {
 };
 
 struct TBareRead {
-  double TransferMs = 0, WholeMs = 0, PeakMiB = 0;
+  double TransferMs = 0, WholeMs = 0, PeakMiB = 0, LongestAppendMs = 0;
   int Blocks = 0;
 };
 
@@ -107,6 +115,23 @@ TRead ReadOurs(TForm1& form, const QString& expected, int blocks) {
   return r;
 }
 
+// The longest of the steps in which Qt's plain text document, as a view holds
+// it, takes the text a 32 KiB piece at a time, starting from the same heap as
+// a read.
+double LongestAppendMs(const QString& text) {
+  ResetPeakMiB();
+  QTextDocument document;
+  document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+  document.setUndoRedoEnabled(false);
+  QTextCursor end(&document);
+  double longest = 0;
+  for (qsizetype from = 0; from < text.size(); from += 32 * 1024) {
+    const QString piece = text.mid(from, 32 * 1024);
+    longest = std::max(longest, TimeMs([&] { end.insertText(piece); }));
+  }
+  return longest;
+}
+
 TBareRead ReadBare(const QString& expected) {
   Settle();
   TBareRead r;
@@ -123,6 +148,7 @@ TBareRead ReadBare(const QString& expected) {
     if (text != expected) Fail("QClipboard::text() did not return the clipboard text");
   }
   r.PeakMiB = StatusMiB("VmHWM:") - base;
+  r.LongestAppendMs = LongestAppendMs(expected);
   return r;
 }
 
@@ -181,6 +207,8 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   const std::vector<double> bareTransfer = series(bare, &TBareRead::TransferMs);
   const std::vector<double> bareWhole = series(bare, &TBareRead::WholeMs);
   const std::vector<double> barePeak = series(bare, &TBareRead::PeakMiB);
+  const std::vector<double> bareAppend = series(bare, &TBareRead::LongestAppendMs);
+  const double freezeBudget = std::max(FreezeBudgetMs, TurnMs + Median(bareAppend));
   const double textMiB = static_cast<double>(mib);
   const double wholeRatio = Median(Ratios(whole, bareWhole));
 
@@ -195,6 +223,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   line("click to whole text", whole, "ms ");
   line("bare: QClipboard::text()", bareTransfer, "ms ");
   line("bare: text() and QTextDocument filled", bareWhole, "ms ");
+  line("bare: longest append of 32 KiB", bareAppend, "ms ");
   std::printf("  %-38s median %8.2f       min-max %.2f-%.2f\n", "whole text, ratio of each pair",
               wholeRatio, Quantile(Ratios(whole, bareWhole), 0),
               Quantile(Ratios(whole, bareWhole), 1));
@@ -205,16 +234,16 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   PrintResult({size + ", click to text shown", Format("%.1f ms", Median(shown)), "-",
                Format("%.1f ms", Median(shown)), Format("<= %.0f ms", ShownBudgetMs),
                Median(shown) <= ShownBudgetMs});
-  PrintResult({size + ", longest freeze while filling", Format("%.1f ms", Median(freeze)), "-",
-               Format("%.1f ms", Median(freeze)), Format("<= %.0f ms", FreezeBudgetMs),
-               Median(freeze) <= FreezeBudgetMs});
+  PrintResult({size + ", longest freeze while filling", Format("%.1f ms", Median(freeze)),
+               Format("%.1f ms", Median(bareAppend)), Format("%.1f ms", Median(freeze)),
+               Format("<= %.0f ms", freezeBudget), Median(freeze) <= freezeBudget});
   PrintResult({size + ", click to whole text", Format("%.0f ms", Median(whole)),
                Format("%.0f ms", Median(bareWhole)), Format("x%.2f", wholeRatio),
                Format("<= x%.2f", WholeBudget), wholeRatio <= WholeBudget});
   PrintResult({size + ", peak memory / text size", Format("%.0f MiB", Median(peak)),
                Format("%.0f MiB", Median(barePeak)), Format("x%.1f", Median(peak) / textMiB), "-",
                true});
-  return Median(shown) <= ShownBudgetMs && Median(freeze) <= FreezeBudgetMs &&
+  return Median(shown) <= ShownBudgetMs && Median(freeze) <= freezeBudget &&
          wholeRatio <= WholeBudget;
 }
 
