@@ -14,9 +14,11 @@ namespace {
 // About a screenful and more: what the view shows at once of a long text.
 constexpr qsizetype FirstSlice = 64 * 1024;
 // The rest goes in pieces of this size, as many per event loop turn as fit in
-// 30 ms: a key pressed meanwhile waits no longer than that, and each turn's
-// repaint of the view and its scroll bars is paid for half as often as at
-// one frame a turn, which for a large text costs a fifth more time in all.
+// 30 ms: a key pressed meanwhile waits no longer than that, but for the few
+// inserts in which Qt's document doubles its buffers, which no view can split;
+// and each turn's repaint of the view and its scroll bars is paid for half as
+// often as at one frame a turn, which for a large text costs a fifth more time
+// in all.
 constexpr qsizetype Piece = 32 * 1024;
 constexpr qint64 TurnNanoseconds = 30'000'000;
 
