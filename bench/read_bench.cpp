@@ -24,9 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextDocumentLayout>
 #include <QProcess>
 #include <QPushButton>
-#include <QPlainTextDocumentLayout>
 #include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
