@@ -44,7 +44,9 @@ namespace {
 
 constexpr double ShownBudgetMs = 150;
 constexpr double FreezeBudgetMs = 50;
+// The view's turn and the pieces it moves in.
 constexpr double TurnMs = 30;
+constexpr qsizetype PieceChars = 32 * 1024;
 constexpr double WholeBudget = 1.3;
 
 [[noreturn]] void Fail(const std::string& why) {
@@ -125,8 +127,8 @@ double LongestAppendMs(const QString& text) {
   document.setUndoRedoEnabled(false);
   QTextCursor end(&document);
   double longest = 0;
-  for (qsizetype from = 0; from < text.size(); from += 32 * 1024) {
-    const QString piece = text.mid(from, 32 * 1024);
+  for (qsizetype from = 0; from < text.size(); from += PieceChars) {
+    const QString piece = text.mid(from, PieceChars);
     longest = std::max(longest, TimeMs([&] { end.insertText(piece); }));
   }
   return longest;
