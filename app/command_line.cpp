@@ -32,8 +32,8 @@ Environment:
   QT_IM_MODULE      The input method for typing Japanese, for example fcitx
                     or ibus.
   QT_LOGGING_RULES  markquill.clipboard.warning=false silences the warnings
-                    on why a clipboard read gave up and what the text kept
-                    after the end lost.
+                    on why a clipboard read gave up, or why the last text
+                    could not stay on the clipboard after the end.
 
 SIGTERM, SIGINT and SIGHUP end markquill as F10 does: the last text stays on
 the clipboard.
