@@ -16,8 +16,8 @@ TForm2::TForm2(QWidget* parent)
   ApplyDesignValues(this);
 
   // Set on the document, not the view: the view would lay out a line of
-  // Japanese at once, which costs start-up about 2 MB of the fixed-pitch
-  // font for a window that is hidden. The view's cursor is left at the end.
+  // Japanese at once, which loads the fixed-pitch font at start-up for a
+  // window that is hidden. The view's cursor is left at the end.
   QFile help(QStringLiteral(":/help.txt"));
   help.open(QIODevice::ReadOnly);
   Memo1->document()->setPlainText(QString::fromUtf8(help.readAll()));

@@ -17,15 +17,14 @@ constexpr qsizetype FirstSlice = 64 * 1024;
 // 30 ms: a key pressed meanwhile waits no longer than that, but for the few
 // inserts in which Qt's document doubles its buffers, which no view can split;
 // and each turn's repaint of the view and its scroll bars is paid for half as
-// often as at one frame a turn, which for a large text costs a fifth more time
-// in all.
+// often as at one frame a turn, which for a large text adds up.
 constexpr qsizetype Piece = 32 * 1024;
 constexpr qint64 TurnNanoseconds = 30'000'000;
 
 // Qt lays out a word that is wider than the view in time that grows with the
 // square of its length when it looks for word boundaries first: a megabyte
-// without a space freezes the window for half a minute. Beyond this length
-// the view wraps anywhere, which costs about as much as wrapping at words.
+// without a space would freeze the window. Beyond this length the view wraps
+// anywhere, which costs about as much as wrapping at words.
 constexpr qsizetype LongestWordWrappedAtBoundaries = 1000;
 
 // Chars after which a line may break: spaces, line breaks and the CJK scripts,
