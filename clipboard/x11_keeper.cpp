@@ -38,14 +38,16 @@ constexpr char KeeperName[] = "markquill-clipboard-keeper";
 
 // The keeper's answer on the socket it reads the text from: it keeps the
 // text; none is needed (a clipboard manager runs, or another program has
-// taken the clipboard); it could not take the clipboard.
+// taken the clipboard); it could not open the display; it could not take the
+// clipboard.
 constexpr char Keeping = 'k';
 constexpr char NotNeeded = 'n';
+constexpr char NoDisplay = 'd';
 constexpr char Failed = 'f';
 
 // Taking the clipboard is a few server round trips; this only guards against
 // a keeper that got stuck.
-constexpr int HandOverTimeoutMs = 5000;
+constexpr std::chrono::milliseconds HandOverTimeout{5000};
 
 // The text goes out in pieces of at most this size, by INCR, so that the
 // server never holds more than one piece per requestor.
@@ -108,11 +110,12 @@ std::vector<std::string> KeeperEnvironment(const std::string& display) {
   return environment;
 }
 
-std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
+// The keeper starts in our folder, so that what the X connection resolves
+// against it (a relative XAUTHORITY) reaches the display as it did for us;
+// once connected it leaves for the root.
+std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::string& failure) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // The folder we were started from stays free to be unmounted.
-  posix_spawn_file_actions_addchdir_np(&actions, "/");
   posix_spawn_file_actions_adddup2(&actions, socket, 0);
   // Inherited output pipes would keep whoever started us waiting for the
   // keeper's end as well. A terminal, a file or the journal's socket does
@@ -139,29 +142,45 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
-              std::strerror(error));
+    failure = std::string("no keeper started (") + std::strerror(error) + ")";
     return std::nullopt;
   }
   return pid;
 }
 
 // Waits for the keeper's answer; a keeper that does not keep the text ends
-// at once and is reaped here.
-void AwaitKeeper(pid_t pid, int socket) {
+// at once and is reaped here. The signals that end markquill may come again
+// while it waits: each wait resumes with what is left of its deadline.
+std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
+  const auto deadline = Clock::now() + HandOverTimeout;
   pollfd fd{socket, POLLIN, 0};
-  const int ready = poll(&fd, 1, HandOverTimeoutMs);
+  int ready = 0;
+  do {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    ready = poll(&fd, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
+  } while (ready < 0 && errno == EINTR);
   char answer = Failed;
-  if (ready <= 0 || read(socket, &answer, 1) != 1) {
-    kill(pid, SIGKILL);
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: the keeper %s",
-              ready <= 0 ? "did not answer within 5 s" : "ended without taking it");
-  } else if (answer == Failed) {
-    qCWarning(ClipboardLog,
-              "the clipboard's text ends with markquill: the keeper could not take the "
-              "clipboard");
+  ssize_t got = 0;
+  if (ready > 0) {
+    do got = read(socket, &answer, 1);
+    while (got < 0 && errno == EINTR);
   }
-  if (answer != Keeping) waitpid(pid, nullptr, 0);
+  std::optional<std::string> failure;
+  if (got != 1) {
+    kill(pid, SIGKILL);
+    failure = ready > 0 ? "the keeper ended before taking it"
+                        : "the keeper did not answer within " +
+                              std::to_string(HandOverTimeout.count() / 1000) + " s";
+  } else if (answer == NoDisplay) {
+    failure = "the keeper could not open the display " + display;
+  } else if (answer == Failed) {
+    failure = "the keeper could not take the clipboard";
+  }
+  if (answer != Keeping)
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  return failure;
 }
 
 // ---- the keeper process --------------------------------------------------
@@ -405,26 +424,27 @@ void Answer(char answer) {
 
 }  // namespace
 
-void KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
+std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->ownsClipboard()) return;
+  if (!clipboard->ownsClipboard()) return std::nullopt;
   const QByteArray text = clipboard->text().toUtf8();
   int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
-              std::strerror(errno));
-    return;
-  }
-  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display);
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    return std::string("no keeper started (") + std::strerror(errno) + ")";
+  std::string failure;
+  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display, failure);
   close(sockets[1]);
   if (pid) {
     const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
     if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
         SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
       shutdown(sockets[0], SHUT_WR);
-    AwaitKeeper(*pid, sockets[0]);
+    if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display))
+      failure = std::move(*lost);
   }
   close(sockets[0]);
+  if (failure.empty()) return std::nullopt;
+  return failure;
 }
 
 bool IsClipboardKeeper(int argc, char** argv) {
@@ -447,8 +467,10 @@ int RunClipboardKeeper() {
   std::string text(handOver.Size, '\0');
   if (!ReadAll(0, text.data(), text.size())) return 0;
   TXcbClient x(nullptr);  // the parent named the display in DISPLAY
+  // The folder we were started from stays free to be unmounted.
+  [[maybe_unused]] const int moved = chdir("/");
   if (!x.Connected()) {
-    Answer(Failed);
+    Answer(NoDisplay);
     return 0;
   }
   TKeeper keeper(x, std::move(text));
