@@ -4,6 +4,7 @@ the way markquill did, an empty text is kept as one, and a text that could not
 be kept ends markquill with status 3 and one line naming the step that
 failed."""
 
+import itertools
 import os
 import shutil
 import signal
@@ -11,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from clipboard_tools import ClipboardCase, keepers
+from clipboard_tools import KEEPER_NAME, LOG_PREFIX, ClipboardCase, keepers
 from xsession import wait_until
 
 TEXT = "最後の文 last text".encode()
@@ -19,30 +20,44 @@ TEXT = "最後の文 last text".encode()
 TEXT_LOST = 3
 # How markquill's own lines on stderr start.
 OWN_LINE = "markquill: "
-# In a case's signals: once markquill has started the keeper, not after a
-# delay.
-KEEPER_STARTED = "keeper started"
+# A case's signals after the first: one every millisecond while markquill
+# hands the text over.
+KEEPER_STARTS = "while the keeper starts"
 
 
-def children(pid):
+def keeper_started_by(pid):
+    """Whether a child of pid, markquill, runs as the keeper: it is past its
+    exec, and markquill waits for its answer."""
     try:
         with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as listed:
-            return listed.read().split()
+            for child in listed.read().split():
+                with open(f"/proc/{child}/cmdline", "rb") as cmdline:
+                    if cmdline.read().split(b"\0")[0] == KEEPER_NAME:
+                        return True
     except OSError:
-        return []
+        pass
+    return False
 
 
 class HandOverCase(ClipboardCase):
+    # Each markquill of a test writes to the same log: the lines of those
+    # before the current one.
+    earlier_lines = 0
+
+    def output_lines(self):
+        """The current markquill's output (its keeper's too), by line."""
+        return self.session.output_of(self.markquill).splitlines()[self.earlier_lines:]
+
     def own_lines(self):
-        return [line for line in self.session.output_of(self.markquill).splitlines()
-                if line.startswith(OWN_LINE)]
+        return [line for line in self.output_lines() if line.startswith(OWN_LINE)]
 
     def assert_kept(self, text):
         """markquill ends with status 0, and its keeper serves text."""
         status = self.session.wait_for_exit(self.markquill)
-        self.assertEqual(status, 0, self.session.output_of(self.markquill))
-        self.assertEqual(self.own_lines(), [])
-        self.assertEqual(self.clipboard_log(), [])
+        output = "\n".join(self.output_lines())
+        self.assertEqual(status, 0, output)
+        self.assertEqual(self.own_lines(), [], output)
+        self.assertNotIn(LOG_PREFIX, output)
         found = wait_until(lambda: keepers(self.session), 5, lambda: "no keeper runs")
         self.assertEqual(len(found), 1, f"keepers {found}")
         # Not "no owner": the keeper answers, with the text.
@@ -52,6 +67,7 @@ class HandOverCase(ClipboardCase):
     def next_markquill(self, kept_by):
         """A new markquill on the CLIPBOARD page, once the keeper it takes
         the clipboard from has ended."""
+        self.earlier_lines = len(self.session.output_of(self.markquill).splitlines())
         self.markquill, self.main_window = self.start_markquill()
         self.to_clipboard_page()
         wait_until(lambda: kept_by not in keepers(self.session), 5,
@@ -60,37 +76,45 @@ class HandOverCase(ClipboardCase):
 
 class SignalsDuringTheHandOver(HandOverCase):
     def test_signals_that_come_again_change_nothing(self):
-        # The signals in turn, each after a delay in seconds, or once the
-        # keeper process exists (it then still starts: markquill, waiting
-        # for its answer, still runs).
+        # The signals after the first, each after a delay in seconds; or,
+        # with KEEPER_STARTS, one every millisecond until markquill ends, the
+        # keeper's start among them.
         cases = {
-            "SIGTERM, SIGHUP 20 ms later, as at a logout": [
-                (0, signal.SIGTERM), (0.020, signal.SIGHUP)],
-            "SIGINT twice 10 ms apart, as Ctrl+C pressed twice": [
-                (0, signal.SIGINT), (0.010, signal.SIGINT)],
-            "SIGTERM, SIGINT while the keeper starts": [
-                (0, signal.SIGTERM), (KEEPER_STARTED, signal.SIGINT)],
+            "SIGTERM, SIGHUP 20 ms later, as at a logout": (
+                signal.SIGTERM, [(0.020, signal.SIGHUP)]),
+            "SIGINT twice 10 ms apart, as Ctrl+C pressed twice": (
+                signal.SIGINT, [(0.010, signal.SIGINT)]),
+            "SIGTERM, then signals while the keeper starts": (signal.SIGTERM, KEEPER_STARTS),
         }
         kept_by = None
-        for number, (name, signals) in enumerate(cases.items()):
+        for number, (name, (first, then)) in enumerate(cases.items()):
             with self.subTest(name):
                 if number > 0:
                     self.next_markquill(kept_by)
                 text = f"{number}: ".encode() + TEXT
                 self.clip(text)
                 pid = self.markquill.pid
-                for when, number_sent in signals:
-                    if when == KEEPER_STARTED:
-                        # No sleep: the keeper answers within milliseconds.
-                        deadline = time.monotonic() + 10
-                        while not children(pid):
-                            self.assertIsNone(self.markquill.poll(),
-                                              "markquill ended before its keeper was seen")
-                            self.assertLess(time.monotonic(), deadline, "no keeper started")
-                    else:
-                        time.sleep(when)
-                    os.kill(pid, number_sent)
+                os.kill(pid, first)
+                if then == KEEPER_STARTS:
+                    self.signal_until_the_end(pid)
+                else:
+                    for delay, number_sent in then:
+                        time.sleep(delay)
+                        os.kill(pid, number_sent)
                 kept_by = self.assert_kept(text)
+
+    def signal_until_the_end(self, pid):
+        sent_to_a_started_keeper = False
+        deadline = time.monotonic() + 20
+        for number_sent in itertools.cycle([signal.SIGHUP, signal.SIGINT, signal.SIGTERM]):
+            # Not reaped before poll() says so: the pid stays markquill's.
+            if self.markquill.poll() is not None or time.monotonic() > deadline:
+                break
+            started = keeper_started_by(pid)
+            os.kill(pid, number_sent)
+            sent_to_a_started_keeper |= started
+            time.sleep(0.001)
+        self.assertTrue(sent_to_a_started_keeper, "no signal came while the keeper started")
 
     def test_empty_text_is_kept_as_one(self):
         # CLEAR (from READ: CLIP, then CLEAR) empties the view and puts the
