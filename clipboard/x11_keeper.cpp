@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -148,36 +149,51 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::st
   return pid;
 }
 
-// Waits for the keeper's answer; a keeper that does not keep the text ends
-// at once and is reaped here. The signals that end markquill may come again
-// while it waits: each wait resumes with what is left of its deadline.
-std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
-  const auto deadline = Clock::now() + HandOverTimeout;
+// The keeper's answer: what it sends until it closes its end of the socket,
+// as it does at once after answering. Empty when it ended without one;
+// nullopt when the deadline passed first. The signals that end markquill may
+// come again meanwhile: each wait resumes with what is left of the deadline.
+std::optional<std::string> ReadAnswer(int socket, Clock::time_point deadline) {
+  std::string answer;
   pollfd fd{socket, POLLIN, 0};
-  int ready = 0;
-  do {
+  for (;;) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    ready = poll(&fd, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
-  } while (ready < 0 && errno == EINTR);
-  char answer = Failed;
-  ssize_t got = 0;
-  if (ready > 0) {
-    do got = read(socket, &answer, 1);
-    while (got < 0 && errno == EINTR);
+    if (left <= 0) return std::nullopt;
+    const int ready = poll(&fd, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready == 0 ? std::nullopt : std::optional(answer);
+    char bytes[256];
+    const ssize_t got = read(socket, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return answer;
+    answer.append(bytes, static_cast<std::size_t>(got));
   }
+}
+
+// A text of the server's, on one line, after the step it explains.
+std::string Because(std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason.empty() ? reason : " (" + reason + ")";
+}
+
+// Waits for the keeper's answer; a keeper that does not keep the text ends
+// at once and is reaped here. Returns the step that failed.
+std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
+  const std::optional<std::string> answer = ReadAnswer(socket, Clock::now() + HandOverTimeout);
   std::optional<std::string> failure;
-  if (got != 1) {
+  if (!answer || answer->empty()) {
     kill(pid, SIGKILL);
-    failure = ready > 0 ? "the keeper ended before taking it"
-                        : "the keeper did not answer within " +
-                              std::to_string(HandOverTimeout.count() / 1000) + " s";
-  } else if (answer == NoDisplay) {
-    failure = "the keeper could not open the display " + display;
-  } else if (answer == Failed) {
+    failure = answer ? "the keeper ended before taking it"
+                     : "the keeper did not answer within " +
+                           std::to_string(HandOverTimeout.count() / 1000) + " s";
+  } else if (answer->front() == NoDisplay) {
+    failure = "the keeper could not open the display " + display + Because(answer->substr(1));
+  } else if (answer->front() == Failed) {
     failure = "the keeper could not take the clipboard";
   }
-  if (answer != Keeping)
+  if (!answer || answer->empty() || answer->front() != Keeping)
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
   return failure;
@@ -414,8 +430,34 @@ class TKeeper {
   std::vector<TTransfer> Transfers;
 };
 
-void Answer(char answer) {
-  send(0, &answer, 1, MSG_NOSIGNAL);
+// What a function writes to stderr: libxcb writes there the reason a server
+// gives for refusing a connection.
+std::string CaughtStderr(const std::function<void()>& run) {
+  int caught[2];
+  if (pipe2(caught, O_CLOEXEC | O_NONBLOCK) != 0) {
+    run();
+    return {};
+  }
+  const int stderrCopy = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (stderrCopy >= 0) dup2(caught[1], 2);
+  run();
+  std::string text;
+  if (stderrCopy >= 0) {
+    dup2(stderrCopy, 2);
+    close(stderrCopy);
+    char bytes[512];
+    const ssize_t got = read(caught[0], bytes, sizeof bytes);
+    if (got > 0) text.assign(bytes, static_cast<std::size_t>(got));
+  }
+  close(caught[0]);
+  close(caught[1]);
+  return text;
+}
+
+// The answer, and after it why, for the parent's one line.
+void Answer(char answer, const std::string& why = {}) {
+  const std::string message = answer + why;
+  SendAll(0, message.data(), message.size());
   // The parent goes on ending once it has the answer; nothing else comes.
   const int null = open("/dev/null", O_RDONLY);
   dup2(null, 0);
@@ -466,20 +508,22 @@ int RunClipboardKeeper() {
   if (!ReadAll(0, reinterpret_cast<char*>(&handOver), sizeof handOver)) return 0;
   std::string text(handOver.Size, '\0');
   if (!ReadAll(0, text.data(), text.size())) return 0;
-  TXcbClient x(nullptr);  // the parent named the display in DISPLAY
+  std::optional<TXcbClient> x;
+  // The parent named the display in DISPLAY.
+  const std::string refusal = CaughtStderr([&x] { x.emplace(nullptr); });
   // The folder we were started from stays free to be unmounted.
   [[maybe_unused]] const int moved = chdir("/");
-  if (!x.Connected()) {
-    Answer(NoDisplay);
+  if (!x->Connected()) {
+    Answer(NoDisplay, refusal);
     return 0;
   }
-  TKeeper keeper(x, std::move(text));
+  TKeeper keeper(*x, std::move(text));
   const char answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
   Answer(answer);
   if (answer != Keeping) return 0;
   // Only now: taking the clipboard is a few round trips, and a signal
   // during them then ends the keeper as soon as it serves.
-  x.WakeOn(signalFd);
+  x->WakeOn(signalFd);
   keeper.Serve(signalFd);
   return 0;
 }

@@ -168,9 +168,12 @@ class CookieGone(HandOverCase):
         status = self.session.wait_for_exit(self.markquill)
         output = self.session.output_of(self.markquill)
         self.assertEqual(status, TEXT_LOST, output)
-        lines = self.own_lines()
+        # Ours alone: libxcb's own line with the server's reason is in it.
+        lines = [line for line in output.splitlines() if line]
         self.assertEqual(len(lines), 1, output)
-        self.assertIn("the keeper could not open the display " + self.session.display, lines[0])
+        self.assertTrue(lines[0].startswith(OWN_LINE), output)
+        self.assertIn(f"the keeper could not open the display {self.session.display} "
+                      "(Authorization required", lines[0])
         self.assertEqual(keepers(self.session), [])
 
 
