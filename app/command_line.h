@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QStringList>
 #include <optional>
 
-// The command line takes no arguments of its own but --help and --version;
-// Qt takes its own options (-platform, -display, -style ...) out of it.
+// The command line takes no arguments of its own but --help and --version,
+// besides Qt's options (-platform, -display, -style ...), which QApplication
+// takes out of it.
 
-// Answers --help and --version, before anything needs a display; the status
-// to exit with, or nullopt when neither was asked for.
-std::optional<int> AnswerInformationOptions(int argc, char** argv);
+// Judges the command line before anything needs a display: answers --help
+// and --version, and refuses in one line what neither we nor Qt take. The
+// status to exit with, or nullopt to go on.
+std::optional<int> JudgeCommandLine(int argc, char** argv);
 
-// Rejects what is left once QApplication has taken its options: the status
-// to exit with after a one-line error, or nullopt when nothing is left.
-std::optional<int> RejectUnknownArguments(const QStringList& arguments);
+// The exit status when the clipboard's last text could not be kept.
+inline constexpr int TextLostStatus = 3;

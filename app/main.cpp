@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -36,11 +37,9 @@ void PreferX11(int argc, char** argv) {
 
 int main(int argc, char* argv[]) {
   if (IsClipboardKeeper(argc, argv)) return RunClipboardKeeper();
-  if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
+  if (const std::optional<int> status = JudgeCommandLine(argc, argv)) return *status;
   PreferX11(argc, argv);
   QApplication app(argc, argv);
-  if (const std::optional<int> status = RejectUnknownArguments(QApplication::arguments()))
-    return *status;
   QApplication::setApplicationName(QStringLiteral("markquill"));
   // Wayland shells match the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.markquill"));
@@ -51,6 +50,10 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(form1.windowIcon());
   form1.show();
   const int status = QApplication::exec();
-  form1.KeepClipboardText();
+  // Not a warning that logging rules may silence: the user's text is gone.
+  if (const std::optional<QString> lost = form1.KeepClipboardText()) {
+    std::fprintf(stderr, "markquill: the clipboard's last text is lost: %s\n", qPrintable(*lost));
+    return TextLostStatus;
+  }
   return status;
 }

@@ -28,7 +28,7 @@ class TQtClipboard final : public TClipboard {
     return QGuiApplication::clipboard()->text();
   }
   void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
-  void KeepText() override {}
+  std::optional<QString> KeepText() override { return std::nullopt; }
 };
 
 // X11: Qt serves our text; reading other programs' text and keeping ours
@@ -43,7 +43,11 @@ class TX11Clipboard final : public TClipboard {
     return ReadX11ClipboardText(Display, QtClient, timeout);
   }
   void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
-  void KeepText() override { KeepClipboardText(Display, QtClient); }
+  std::optional<QString> KeepText() override {
+    if (std::optional<std::string> lost = KeepClipboardText(Display, QtClient))
+      return QString::fromStdString(*lost);
+    return std::nullopt;
+  }
 
  private:
   const std::string Display;

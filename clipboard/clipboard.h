@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 // The system clipboard's plain text, as the main window uses it.
 class TClipboard {
@@ -18,8 +19,9 @@ class TClipboard {
   // not "no text": other programs then paste nothing rather than something old.
   virtual void WriteText(const QString& text) = 0;
   // Called once the event loop has ended: where the text would end with this
-  // program, hands it to something that outlives it.
-  virtual void KeepText() = 0;
+  // program, hands it to something that outlives it. Returns the step that
+  // failed when our text is lost; nothing when it is kept, or was not ours.
+  virtual std::optional<QString> KeepText() = 0;
 };
 
 // The longest a read of another program's clipboard text may take, whole

@@ -32,7 +32,7 @@ class TScriptedClipboard final : public TClipboard {
     ++Writes;
     Own(TOwner::Text, text);
   }
-  void KeepText() override {}
+  std::optional<QString> KeepText() override { return std::nullopt; }
 
   TOwner Owner = TOwner::NoText;
   QString Text;  // the owner's text, when it has one

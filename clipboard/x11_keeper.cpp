@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -38,14 +39,16 @@ constexpr char KeeperName[] = "markquill-clipboard-keeper";
 
 // The keeper's answer on the socket it reads the text from: it keeps the
 // text; none is needed (a clipboard manager runs, or another program has
-// taken the clipboard); it could not take the clipboard.
+// taken the clipboard); it could not open the display; it could not take the
+// clipboard.
 constexpr char Keeping = 'k';
 constexpr char NotNeeded = 'n';
+constexpr char NoDisplay = 'd';
 constexpr char Failed = 'f';
 
 // Taking the clipboard is a few server round trips; this only guards against
 // a keeper that got stuck.
-constexpr int HandOverTimeoutMs = 5000;
+constexpr std::chrono::milliseconds HandOverTimeout{5000};
 
 // The text goes out in pieces of at most this size, by INCR, so that the
 // server never holds more than one piece per requestor.
@@ -108,11 +111,12 @@ std::vector<std::string> KeeperEnvironment(const std::string& display) {
   return environment;
 }
 
-std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
+// The keeper starts in our folder, so that what the X connection resolves
+// against it (a relative XAUTHORITY) reaches the display as it did for us;
+// once connected it leaves for the root.
+std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::string& failure) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  // The folder we were started from stays free to be unmounted.
-  posix_spawn_file_actions_addchdir_np(&actions, "/");
   posix_spawn_file_actions_adddup2(&actions, socket, 0);
   // Inherited output pipes would keep whoever started us waiting for the
   // keeper's end as well. A terminal, a file or the journal's socket does
@@ -139,29 +143,60 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
-              std::strerror(error));
+    failure = std::string("no keeper started (") + std::strerror(error) + ")";
     return std::nullopt;
   }
   return pid;
 }
 
-// Waits for the keeper's answer; a keeper that does not keep the text ends
-// at once and is reaped here.
-void AwaitKeeper(pid_t pid, int socket) {
+// The keeper's answer: what it sends until it closes its end of the socket,
+// as it does at once after answering. Empty when it ended without one;
+// nullopt when the deadline passed first. The signals that end markquill may
+// come again meanwhile: each wait resumes with what is left of the deadline.
+std::optional<std::string> ReadAnswer(int socket, Clock::time_point deadline) {
+  std::string answer;
   pollfd fd{socket, POLLIN, 0};
-  const int ready = poll(&fd, 1, HandOverTimeoutMs);
-  char answer = Failed;
-  if (ready <= 0 || read(socket, &answer, 1) != 1) {
-    kill(pid, SIGKILL);
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: the keeper %s",
-              ready <= 0 ? "did not answer within 5 s" : "ended without taking it");
-  } else if (answer == Failed) {
-    qCWarning(ClipboardLog,
-              "the clipboard's text ends with markquill: the keeper could not take the "
-              "clipboard");
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    const int ready = poll(&fd, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready == 0 ? std::nullopt : std::optional(answer);
+    char bytes[256];
+    const ssize_t got = read(socket, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return answer;
+    answer.append(bytes, static_cast<std::size_t>(got));
   }
-  if (answer != Keeping) waitpid(pid, nullptr, 0);
+}
+
+// A text of the server's, on one line, after the step it explains.
+std::string Because(std::string reason) {
+  std::replace(reason.begin(), reason.end(), '\n', ' ');
+  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  return reason.empty() ? reason : " (" + reason + ")";
+}
+
+// Waits for the keeper's answer; a keeper that does not keep the text ends
+// at once and is reaped here. Returns the step that failed.
+std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
+  const std::optional<std::string> answer = ReadAnswer(socket, Clock::now() + HandOverTimeout);
+  std::optional<std::string> failure;
+  if (!answer || answer->empty()) {
+    kill(pid, SIGKILL);
+    failure = answer ? "the keeper ended before taking it"
+                     : "the keeper did not answer within " +
+                           std::to_string(HandOverTimeout.count() / 1000) + " s";
+  } else if (answer->front() == NoDisplay) {
+    failure = "the keeper could not open the display " + display + Because(answer->substr(1));
+  } else if (answer->front() == Failed) {
+    failure = "the keeper could not take the clipboard";
+  }
+  if (!answer || answer->empty() || answer->front() != Keeping)
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  return failure;
 }
 
 // ---- the keeper process --------------------------------------------------
@@ -395,8 +430,34 @@ class TKeeper {
   std::vector<TTransfer> Transfers;
 };
 
-void Answer(char answer) {
-  send(0, &answer, 1, MSG_NOSIGNAL);
+// What a function writes to stderr: libxcb writes there the reason a server
+// gives for refusing a connection.
+std::string CaughtStderr(const std::function<void()>& run) {
+  int caught[2];
+  if (pipe2(caught, O_CLOEXEC | O_NONBLOCK) != 0) {
+    run();
+    return {};
+  }
+  const int stderrCopy = fcntl(2, F_DUPFD_CLOEXEC, 3);
+  if (stderrCopy >= 0) dup2(caught[1], 2);
+  run();
+  std::string text;
+  if (stderrCopy >= 0) {
+    dup2(stderrCopy, 2);
+    close(stderrCopy);
+    char bytes[512];
+    const ssize_t got = read(caught[0], bytes, sizeof bytes);
+    if (got > 0) text.assign(bytes, static_cast<std::size_t>(got));
+  }
+  close(caught[0]);
+  close(caught[1]);
+  return text;
+}
+
+// The answer, and after it why, for the parent's one line.
+void Answer(char answer, const std::string& why = {}) {
+  const std::string message = answer + why;
+  SendAll(0, message.data(), message.size());
   // The parent goes on ending once it has the answer; nothing else comes.
   const int null = open("/dev/null", O_RDONLY);
   dup2(null, 0);
@@ -405,26 +466,27 @@ void Answer(char answer) {
 
 }  // namespace
 
-void KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
+std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
   const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->ownsClipboard()) return;
+  if (!clipboard->ownsClipboard()) return std::nullopt;
   const QByteArray text = clipboard->text().toUtf8();
   int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-    qCWarning(ClipboardLog, "the clipboard's text ends with markquill: no keeper started (%s)",
-              std::strerror(errno));
-    return;
-  }
-  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display);
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+    return std::string("no keeper started (") + std::strerror(errno) + ")";
+  std::string failure;
+  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display, failure);
   close(sockets[1]);
   if (pid) {
     const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
     if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
         SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
       shutdown(sockets[0], SHUT_WR);
-    AwaitKeeper(*pid, sockets[0]);
+    if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display))
+      failure = std::move(*lost);
   }
   close(sockets[0]);
+  if (failure.empty()) return std::nullopt;
+  return failure;
 }
 
 bool IsClipboardKeeper(int argc, char** argv) {
@@ -446,18 +508,22 @@ int RunClipboardKeeper() {
   if (!ReadAll(0, reinterpret_cast<char*>(&handOver), sizeof handOver)) return 0;
   std::string text(handOver.Size, '\0');
   if (!ReadAll(0, text.data(), text.size())) return 0;
-  TXcbClient x(nullptr);  // the parent named the display in DISPLAY
-  if (!x.Connected()) {
-    Answer(Failed);
+  std::optional<TXcbClient> x;
+  // The parent named the display in DISPLAY.
+  const std::string refusal = CaughtStderr([&x] { x.emplace(nullptr); });
+  // The folder we were started from stays free to be unmounted.
+  [[maybe_unused]] const int moved = chdir("/");
+  if (!x->Connected()) {
+    Answer(NoDisplay, refusal);
     return 0;
   }
-  TKeeper keeper(x, std::move(text));
+  TKeeper keeper(*x, std::move(text));
   const char answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
   Answer(answer);
   if (answer != Keeping) return 0;
   // Only now: taking the clipboard is a few round trips, and a signal
   // during them then ends the keeper as soon as it serves.
-  x.WakeOn(signalFd);
+  x->WakeOn(signalFd);
   keeper.Serve(signalFd);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
 #include <string>
 
 // On X11 the clipboard's text lives in the program that put it there, so it
@@ -15,5 +16,6 @@
 // Hands the clipboard's text to a keeper on `display` when Qt's connection,
 // of which `qtClient` is any resource id, owns the X11 clipboard and no
 // clipboard manager runs; returns once the keeper owns it, so the text is
-// never without an owner. Call after the event loop has ended.
-void KeepClipboardText(const std::string& display, xcb_window_t qtClient);
+// never without an owner. Call after the event loop has ended. Returns the
+// step that failed when the text ends with this program.
+std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient);

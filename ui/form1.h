@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "clipboard.h"
 #include "ui_clipboard_page.h"
@@ -31,8 +32,9 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   // the one of the platform Qt runs on.
   void SetClipboard(std::unique_ptr<TClipboard> clipboard);
   // For the end of the program, once the event loop has ended: the
-  // clipboard's text outlives us where the platform lets it.
-  void KeepClipboardText();
+  // clipboard's text outlives us where the platform lets it. The step that
+  // failed when it is lost.
+  std::optional<QString> KeepClipboardText();
 
   // The one way composed text leaves the program: it becomes the output
   // view's text, the view's text goes onto the clipboard, and the CLIPBOARD

@@ -3,7 +3,7 @@
 
 void TForm1::SetClipboard(std::unique_ptr<TClipboard> clipboard) { Clipboard = std::move(clipboard); }
 
-void TForm1::KeepClipboardText() { Clipboard->KeepText(); }
+std::optional<QString> TForm1::KeepClipboardText() { return Clipboard->KeepText(); }
 
 void TForm1::PublishOutput(const QString& text) {
   TPageWidgets& pages = Pages();

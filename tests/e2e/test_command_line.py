@@ -1,6 +1,6 @@
 """markquill's command line as a shell user meets it: --help and --version
 answer where there is no display at all, Qt's own options still reach Qt,
-and anything else is refused with one line and status 2."""
+and anything else is refused with one line and status 2, there too."""
 
 import os
 import shutil
@@ -15,8 +15,9 @@ from xsession import markquill_path, wait_until
 NO_DISPLAY = {name: value for name, value in os.environ.items()
               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
 
-HELP_NAMES = ["--help", "--version", "-platform", "-display", "-style", "QT_QPA_PLATFORM",
-              "QT_SCALE_FACTOR", "QT_IM_MODULE", "QT_LOGGING_RULES", "markquill.clipboard"]
+HELP_NAMES = ["--help", "--version", "-platform", "-display", "-display=<name> is refused",
+              "-style", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_IM_MODULE",
+              "QT_LOGGING_RULES", "markquill.clipboard", "Exit status", "3  The last text"]
 
 
 def catches_sigterm(pid):
@@ -53,22 +54,27 @@ class CommandLine(unittest.TestCase):
         self.assertTrue(run(["--help"]).stdout.startswith(b"Usage: markquill [options]\n"))
 
     def test_anything_else_is_refused_in_one_line(self):
-        offscreen = {"QT_QPA_PLATFORM": "offscreen", "XDG_RUNTIME_DIR": self.runtime_dir()}
+        # Judged before anything needs a display: none is named here, and
+        # Qt, asked for one, would abort with lines of its own.
         # args: what the error names
         cases = {
-            ("--bogus",): b"'bogus'",
+            ("--no-such-option",): b"'no-such-option'",
             ("-bogus", "-style", "Fusion"): b"'bogus'",
+            ("-style=Fusion", "--bogus"): b"'bogus'",
             ("notes.html",): b"'notes.html'",
+            ("-style", "Fusion", "notes.html"): b"'notes.html'",
+            ("-platform",): b"'-platform'",
+            # Qt would leave it and open DISPLAY's display without a word.
+            ("-display=:5",): b"'-display :5'",
         }
         for args, named in cases.items():
             with self.subTest(args=args):
-                result = run(args, offscreen)
+                result = run(args)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stdout, b"")
-                errors = [line for line in result.stderr.splitlines()
-                          if line.startswith(b"markquill: ")]
-                self.assertEqual(len(errors), 1, result.stderr)
-                self.assertIn(named, errors[0])
+                self.assertTrue(result.stderr.startswith(b"markquill: "), result.stderr)
+                self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
+                self.assertIn(named, result.stderr)
 
     def test_qt_options_reach_qt(self):
         # Offscreen by -platform alone; -display does nothing there, as Qt

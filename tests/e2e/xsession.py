@@ -235,6 +235,8 @@ class XSession:
         self.kind = kind or desktop_kind()
         self.width, self.height = width, height
         self.display = None
+        # The file of the cookie that lets a client in, as XAUTHORITY names it.
+        self.authority = None
         self.env = None
         self._processes = []
         self._runtime_dir = None
@@ -269,7 +271,7 @@ class XSession:
         _ensure_x_socket_folder()
         if self.kind == "openbox":
             self._display_server = self._start_xvfb()
-            self.env["DISPLAY"] = self.display
+            self.env.update(DISPLAY=self.display, XAUTHORITY=self.authority)
             # openbox drops a window mapped while it is still starting, after
             # it has claimed the screen; it runs the --startup command once it
             # manages windows.
@@ -292,7 +294,8 @@ class XSession:
             authority = wait_until(
                 lambda: glob.glob(os.path.join(self._runtime_dir, ".mutter-Xwaylandauth.*")),
                 START_TIMEOUT, lambda: "mutter made no X authority file")
-            self.env.update(DISPLAY=self.display, XAUTHORITY=authority[0],
+            self.authority = authority[0]
+            self.env.update(DISPLAY=self.display, XAUTHORITY=self.authority,
                             WAYLAND_DISPLAY=wayland, XDG_SESSION_TYPE="wayland")
         else:
             wayland = "wayland-markquill"
@@ -341,20 +344,36 @@ class XSession:
             if write_end is not None:
                 os.close(write_end)
 
+    def _add_cookie(self, display, cookie):
+        result = subprocess.run(["xauth", "-f", self.authority, "add", display,
+                                 "MIT-MAGIC-COOKIE-1", cookie], env=os.environ,
+                                capture_output=True, timeout=STEP_TIMEOUT, check=False)
+        if result.returncode != 0:
+            raise RuntimeError(f"xauth add {display}: {result.stderr!r}")
+
     def _start_xvfb(self):
+        # A cookie, as a display manager gives the server and the session:
+        # only clients that read it get in. The server takes every cookie of
+        # its file at start, whatever display it is filed under; clients pick
+        # theirs by the display's number, known only once the server runs.
+        self.authority = os.path.join(self._runtime_dir, "Xauthority")
+        cookie = os.urandom(16).hex()
+        self._add_cookie(":0", cookie)
         read_end, write_end = os.pipe()
         try:
             # Without -noreset the server resets when its last client leaves,
             # and drops a client that is connecting at that moment: the
             # window manager, after a probe, or anything after markquill quit.
             xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                                f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset",
+                                "-auth", self.authority],
                                name="xvfb", env=os.environ, pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
             number = _read_until_newline(read_end, lambda: xvfb.poll() is None,
                                          lambda: f"Xvfb reported no display: {self._log('xvfb')}")
             self.display = ":" + number
+            self._add_cookie(self.display, cookie)
             return xvfb
         finally:
             os.close(read_end)
