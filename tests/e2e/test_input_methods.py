@@ -220,6 +220,17 @@ class InputMethodCase(unittest.TestCase):
              {"keyword": "にほんご"}),
             ("a click into another edit while composing", "キーワード",
              [("compose", "nihongo", "にほんご"), ("click", "CSS参照先")], {"keyword": "にほんご"}),
+            # mozc takes Tab while composing, for its prediction, and the
+            # focus stays.
+            ("Tab while composing", "キーワード",
+             [("compose", "nihongo", "にほんご"), ("key", "Tab")], {"keyword": "日本語"}),
+            ("CLIP clicked while composing", "タイトル",
+             [("compose", "nihongo", "にほんご")], {"title": "にほんご"}),
+            ("CLEAR clicked while composing", "タイトル",
+             [("compose", "nihongo", "にほんご"), ("click", "HEADER CLEAR", "push button")], {}),
+            ("Ctrl+Tab to another page and back while composing", "キーワード",
+             [("compose", "nihongo", "にほんご"), ("key", "ctrl+Tab"), ("key", "ctrl+shift+Tab")],
+             {"keyword": "にほんご"}),
         ]
 
         def run(field, steps, fields):
@@ -229,6 +240,42 @@ class InputMethodCase(unittest.TestCase):
             self.clip("HEADER CLIP", header(**fields))
 
         self.run_cases(cases, run)
+
+    def test_tag_and_css_edits(self):
+        # (what, steps after picking td and font-family, TAG's text, CSS's text)
+        cases = [
+            ("a click from Class into Id while composing",
+             [("click", "Class"), ("compose", "nihongo", "にほんご"), ("click", "Id")],
+             '<td class="にほんご"></td>', "font-family: "),
+            ("a click from the CSS value into Class while composing",
+             [("click", "名前"), ("compose", "nihongo", "にほんご"), ("key", "space"),
+              ("click", "Class")],
+             "<td></td>", "font-family: 日本語"),
+        ]
+
+        def run(steps, tag, css):
+            self.key("ctrl+Tab", "ctrl+Tab", "Tab")  # TAG/CSS, the element list
+            self.session.type("td")
+            # Class, Id, Style, the two edits td shows, CLIP, CLEAR, then the
+            # CSS property list.
+            self.key(*["Tab"] * 8)
+            self.session.type("font-family")
+            self.steps(steps)
+            self.clip("TAG CLIP", tag)
+            self.key("ctrl+shift+Tab")  # CLIP showed the CLIPBOARD page
+            self.clip("CSS CLIP", css)
+
+        self.run_cases(cases, run)
+
+    def test_clipboard_view_keeps_every_line_break(self):
+        def run():
+            self.session.clipboard_set(b"one\ntwo\rthree\r\nfour\n")
+            self.key("ctrl+shift+Tab", "Tab")  # CLIPBOARD, which reads; the view
+            self.key("Down", "Down", "Right", "Right")
+            self.steps([("compose", "nihongo", "にほんご"), ("key", "space", "Return")])
+            self.clip("CLIPBOARD CLIP", "one\ntwo\rth日本語ree\r\nfour\n")
+
+        self.run_cases([("a conversion in the middle line",)], run)
 
 
 class IBus(InputMethodCase):
