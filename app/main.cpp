@@ -7,6 +7,7 @@
 #include "clipboard.h"
 #include "command_line.h"
 #include "form1.h"
+#include "input_method.h"
 #include "quit_on_signals.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
   // Wayland shells match the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.markquill"));
   QuitOnTerminationSignals();
+  GuardCompositionsOnFocusChange(app);
   TForm1 form1;
   // The main window's icon, from its design, is the application's too:
   // reading the picture again would cost start-up a second image load.

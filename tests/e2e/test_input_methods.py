@@ -1,0 +1,373 @@
+"""Japanese typed through real input methods, with real key presses and
+clicks, read back from the clipboard: fcitx5 and IBus, each with mozc.
+
+mozc's server refuses to run as root, so as root the input method, its
+session bus and markquill run as nobody, in a home of their own."""
+
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from xsession import START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession, desktop_kind, markquill_path, \
+    stop_process, wait_until
+
+CRLF = "\r\n"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+class User:
+    """Who runs the input method and markquill: this user, or nobody for root."""
+
+    def __init__(self, session):
+        self.session = session
+        self.prefix = []
+        self.home = tempfile.mkdtemp(prefix="markquill-e2e-home-")
+        if os.getuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            self.prefix = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
+                           "--clear-groups", "--"]
+            os.chown(self.home, nobody.pw_uid, nobody.pw_gid)
+        self.env = {name: value for name, value in session.env.items()
+                    if name not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        runtime = self.make_dir("run")
+        self.env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
+                        XDG_RUNTIME_DIR=runtime)
+        if "XAUTHORITY" in session.env:
+            # The compositor's authority file is in the session's private folder.
+            authority = os.path.join(self.home, ".Xauthority")
+            shutil.copy(session.env["XAUTHORITY"], authority)
+            self.give(authority)
+            self.env["XAUTHORITY"] = authority
+        # A session bus of the user's own: fcitx5's clients reach it there,
+        # and so does the accessibility bus that tells where the edits are.
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], "user-bus")
+        address = wait_until(lambda: self.session.output_of(bus).partition("\n")[0]
+                             if "\n" in self.session.output_of(bus) else None,
+                             START_TIMEOUT, lambda: f"the user's bus did not start: {self.session.output_of(bus)}")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.strip()
+
+    def give(self, path):
+        if self.prefix:
+            nobody = pwd.getpwnam("nobody")
+            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+
+    def make_dir(self, *parts):
+        path = self.home
+        for part in parts:
+            path = os.path.join(path, part)
+            if not os.path.isdir(path):
+                os.mkdir(path, 0o700)
+                self.give(path)
+        return path
+
+    def write(self, relative, text):
+        path = os.path.join(self.home, relative)
+        self.make_dir(*os.path.dirname(relative).split(os.sep))
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(text)
+        self.give(path)
+
+    def start(self, args, name, env=None, **popen):
+        return self.session.start(self.prefix + args, name=name, env={**self.env, **(env or {})},
+                                  **popen)
+
+    def run(self, args, timeout=STEP_TIMEOUT):
+        return subprocess.run(self.prefix + args, env=self.env, capture_output=True,
+                              timeout=timeout, check=False)
+
+    def close(self):
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+def missing(*paths):
+    return [path for path in paths if not (shutil.which(path) or os.path.exists(path))]
+
+
+def header(description="", keyword="", stylesheet="", title=""):
+    """The HEADER page's text with these fields set and the rest as started."""
+    lines = [
+        '<?xml version="1.0" encoding="SHIFT_JIS"?>',
+        '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN"',
+        '   "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd">',
+        '<html xmlns="http://www.w3.org/1999/xhtml" xml:lang="ja">',
+        '<head>',
+        '  <meta http-equiv="Content-Type" content="text/html; charset=SHIFT_JIS" />',
+        '  <meta http-equiv="Content-Style-Type" content="text/css" />',
+    ]
+    if description:
+        lines.append(f'  <meta name="description" content="{description}" />')
+    if keyword:
+        lines.append(f'  <meta name="keyword" content="{keyword}" />')
+    lines.append('  <meta name="generator" content="MARKQUILL for XHTML1.1/CSS1 Ver.2.01" />')
+    if stylesheet:
+        lines.append(f'  <link rel="stylesheet" href="{stylesheet}" />')
+    lines += [f'  <title>{title}</title>', '  <style type="text/css">', '  <!--', '  -->',
+              '  </style>', '</head>', '', '<body>', '', '</body>', '</html>']
+    return "".join(line + CRLF for line in lines)
+
+
+class InputMethodCase(unittest.TestCase):
+    """One desktop, the user's bus with the accessibility bus and the input
+    method with mozc for the class; a markquill of its own for each test,
+    started on the TITLE page with the focus on the tab bar."""
+
+    FRAMEWORK = MODULE = JAPANESE_ON = None
+    NEEDS = ()
+
+    @classmethod
+    def setUpClass(cls):
+        absent = missing(*cls.NEEDS)
+        if absent:
+            raise unittest.SkipTest(f"{cls.FRAMEWORK} with mozc is not installed ({', '.join(absent)} "
+                                    "missing): scripts/install-deps --tests installs it")
+        cls.session = XSession()
+        cls.session.__enter__()
+        cls.addClassCleanup(cls.session.close)
+        cls.user = User(cls.session)
+        cls.addClassCleanup(cls.user.close)
+        launcher = cls.user.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                  "at-spi-bus-launcher")
+        wait_until(lambda: launcher.poll() is None and cls.user.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"]).returncode == 0,
+            START_TIMEOUT, lambda: "the accessibility bus did not start")
+        cls.start_input_method()
+        # Copies the user can run wherever the tree is, /root too.
+        cls.markquill_copy = os.path.join(cls.user.home, "markquill")
+        cls.extents_copy = os.path.join(cls.user.home, "accessible_extents.py")
+        for source, copy in ((markquill_path(), cls.markquill_copy),
+                             (os.path.join(HERE, "accessible_extents.py"), cls.extents_copy)):
+            shutil.copy(source, copy)
+            cls.user.give(copy)
+
+    def start_markquill(self):
+        self.markquill = self.user.start(
+            [self.markquill_copy], "markquill",
+            env={"QT_IM_MODULE": self.MODULE, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                 "QT_LOGGING_RULES": "qt.qpa.input.methods.debug=true"})
+        window = self.session.wait_for_window(self.markquill, TITLE, START_TIMEOUT)
+        self.session.wait_for_active(window)
+        self.japanese = False
+
+    def run_cases(self, cases, run):
+        """Runs each case on a markquill of its own."""
+        for case in cases:
+            with self.subTest(case[0]):
+                self.start_markquill()
+                try:
+                    run(*case[1:])
+                finally:
+                    stop_process(self.markquill)
+
+    def steps(self, steps):
+        for step, *args in steps:
+            getattr(self, step)(*args)
+
+    # -- driving ----------------------------------------------------------
+
+    def key(self, *keys):
+        self.session.key(*keys)
+
+    def widget(self, name, role):
+        """(x, y, width, height) of the showing widget named name."""
+        last = [[]]
+
+        def found():
+            result = self.user.run(["/usr/bin/python3", self.extents_copy, str(self.markquill.pid)],
+                                   timeout=30)
+            last[0] = json.loads(result.stdout) if result.returncode == 0 else []
+            return next((w["extents"] for w in last[0] if w["name"] == name and w["role"] == role),
+                        None)
+
+        return wait_until(found, STEP_TIMEOUT, lambda: f"no showing {role} named {name!r} among "
+                                                       f"{[w['name'] for w in last[0]]}")
+
+    def click(self, name, role="text"):
+        x, y, width, height = self.widget(name, role)
+        self.session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                          "click", "1"])
+
+    def compose(self, romaji, shown):
+        """Types romaji with Japanese on, and returns once the edit shows the
+        composition shown."""
+        keys = [] if self.japanese or not self.JAPANESE_ON else [self.JAPANESE_ON]
+        self.japanese = True
+        self.await_composition(lambda: (keys and self.key(*keys), self.session.type(romaji)),
+                               len(keys) + len(romaji), shown)
+
+    def clip(self, button, expected):
+        self.click(button, "push button")
+        self.session.wait_for_clipboard(expected.encode())
+
+    # -- the cases ----------------------------------------------------------
+
+    def test_header_fields(self):
+        # (what, first field, steps, fields expected in the header)
+        cases = [
+            ("hiragana, Return", "タイトル",
+             [("compose", "nihongo", "にほんご"), ("key", "Return")], {"title": "にほんご"}),
+            ("kanji, Space and Return", "概要",
+             [("compose", "nihongo", "にほんご"), ("key", "space", "Return")],
+             {"description": "日本語"}),
+            ("Backspace in the composition", "キーワード",
+             [("compose", "nihongoo", "にほんごお"), ("key", "BackSpace", "Return")],
+             {"keyword": "にほんご"}),
+            ("a click into another edit while composing", "キーワード",
+             [("compose", "nihongo", "にほんご"), ("click", "CSS参照先")], {"keyword": "にほんご"}),
+            # mozc takes Tab while composing, for its prediction, and the
+            # focus stays.
+            ("Tab while composing", "キーワード",
+             [("compose", "nihongo", "にほんご"), ("key", "Tab")], {"keyword": "日本語"}),
+            ("CLIP clicked while composing", "タイトル",
+             [("compose", "nihongo", "にほんご")], {"title": "にほんご"}),
+            ("CLEAR clicked while composing", "タイトル",
+             [("compose", "nihongo", "にほんご"), ("click", "HEADER CLEAR", "push button")], {}),
+            ("Ctrl+Tab to another page and back while composing", "キーワード",
+             [("compose", "nihongo", "にほんご"), ("key", "ctrl+Tab"), ("key", "ctrl+shift+Tab")],
+             {"keyword": "にほんご"}),
+        ]
+
+        def run(field, steps, fields):
+            self.key("ctrl+Tab")  # HEADER
+            self.click(field)
+            self.steps(steps)
+            self.clip("HEADER CLIP", header(**fields))
+
+        self.run_cases(cases, run)
+
+    def test_tag_and_css_edits(self):
+        # (what, steps after picking td and font-family, TAG's text, CSS's text)
+        cases = [
+            ("a click from Class into Id while composing",
+             [("click", "Class"), ("compose", "nihongo", "にほんご"), ("click", "Id")],
+             '<td class="にほんご"></td>', "font-family: "),
+            ("a click from the CSS value into Class while composing",
+             [("click", "名前"), ("compose", "nihongo", "にほんご"), ("key", "space"),
+              ("click", "Class")],
+             "<td></td>", "font-family: 日本語"),
+        ]
+
+        def run(steps, tag, css):
+            self.key("ctrl+Tab", "ctrl+Tab", "Tab")  # TAG/CSS, the element list
+            self.session.type("td")
+            # Class, Id, Style, the two edits td shows, CLIP, CLEAR, then the
+            # CSS property list.
+            self.key(*["Tab"] * 8)
+            self.session.type("font-family")
+            self.steps(steps)
+            self.clip("TAG CLIP", tag)
+            self.key("ctrl+shift+Tab")  # CLIP showed the CLIPBOARD page
+            self.clip("CSS CLIP", css)
+
+        self.run_cases(cases, run)
+
+    def test_clipboard_view_keeps_every_line_break(self):
+        def run():
+            self.session.clipboard_set(b"one\ntwo\rthree\r\nfour\n")
+            self.key("ctrl+shift+Tab", "Tab")  # CLIPBOARD, which reads; the view
+            self.key("Down", "Down", "Right", "Right")
+            self.steps([("compose", "nihongo", "にほんご"), ("key", "space", "Return")])
+            self.clip("CLIPBOARD CLIP", "one\ntwo\rth日本語ree\r\nfour\n")
+
+        self.run_cases([("a conversion in the middle line",)], run)
+
+
+class IBus(InputMethodCase):
+    """GNOME's framework. IBus's mozc starts in direct input, and
+    Zenkaku_Hankaku switches Japanese on and off for every program at once;
+    so that each test starts the same, mozc starts here with Japanese on."""
+
+    FRAMEWORK = "IBus"
+    NEEDS = ("ibus-daemon", "ibus", "/usr/share/ibus/component/mozc.xml")
+    MODULE = "ibus"
+
+    @classmethod
+    def start_input_method(cls):
+        cls.user.write(".config/mozc/ibus_config.textproto", "\n".join([
+            "engines {", '  name : "mozc-jp"', '  longname : "Mozc"', '  layout : "default"',
+            '  layout_variant : ""', '  layout_option : ""', "  rank : 80", "}",
+            "active_on_launch: True", ""]))
+        # A process group of its own, which the engine and mozc's server
+        # join, so that they end with it.
+        daemon = cls.user.start(["ibus-daemon", "--panel=disable", "--emoji-extension=disable"],
+                                "ibus-daemon", start_new_session=True)
+        daemon.group = True
+
+        # `ibus engine NAME` may report a failure although the engine
+        # switched: the engine read back tells.
+        def switched():
+            if daemon.poll() is not None:
+                raise AssertionError(f"ibus-daemon ended: {cls.session.output_of(daemon)}")
+            cls.user.run(["ibus", "engine", "mozc-jp"])
+            return cls.user.run(["ibus", "engine"]).stdout.strip() == b"mozc-jp"
+
+        wait_until(switched, START_TIMEOUT, lambda: "IBus did not switch to mozc")
+
+    def await_composition(self, send, keys, shown):
+        # Qt's IBus support logs each key event, pressed and released, once
+        # IBus has answered it; IBus sends the composition before its answer.
+        def answered():
+            log = self.session.output_of(self.markquill)
+            return log.count("filterEventFinished return") + log.count("filterEvent return")
+
+        before = answered()
+        send()
+        wait_until(lambda: answered() >= before + 2 * keys, STEP_TIMEOUT,
+                   lambda: f"IBus answered {answered() - before} of {2 * keys} key events")
+
+
+class Fcitx5(InputMethodCase):
+    """fcitx5 with mozc in its input method group; Ctrl+Space turns Japanese
+    on."""
+
+    FRAMEWORK = "fcitx5"
+    NEEDS = ("fcitx5", "fcitx5-remote", "/usr/share/fcitx5/addon/mozc.conf")
+    MODULE = "fcitx"
+    JAPANESE_ON = "ctrl+space"
+
+    @classmethod
+    def start_input_method(cls):
+        cls.user.write(".config/fcitx5/profile", "\n".join([
+            "[Groups/0]", "Name=Default", "Default Layout=us", "DefaultIM=mozc", "",
+            "[Groups/0/Items/0]", "Name=keyboard-us", "Layout=", "",
+            "[Groups/0/Items/1]", "Name=mozc", "Layout=", "",
+            "[GroupOrder]", "0=Default", ""]))
+        daemon = cls.user.start(["fcitx5"], "fcitx5", start_new_session=True)
+        daemon.group = True
+
+        def ready():
+            if daemon.poll() is not None:
+                raise AssertionError(f"fcitx5 ended: {cls.session.output_of(daemon)}")
+            return cls.user.run(["fcitx5-remote"]).returncode == 0
+
+        wait_until(ready, START_TIMEOUT, lambda: "fcitx5 did not start")
+        # What fcitx5 sends markquill, to know when a composition is shown.
+        cls.monitor = cls.user.start(
+            ["dbus-monitor", "--session",
+             "type='signal',interface='org.fcitx.Fcitx.InputContext1',member='UpdateFormattedPreedit'"],
+            "fcitx5-preedits")
+
+    def await_composition(self, send, keys, shown):
+        before = len(self.session.output_of(self.monitor))
+        send()
+        wait_until(lambda: f'string "{shown}"' in self.session.output_of(self.monitor)[before:],
+                   STEP_TIMEOUT, lambda: f"fcitx5 did not show {shown!r}")
+
+
+def load_tests(loader, tests, pattern):
+    """GNOME's compositor gets GNOME's pairing, IBus; openbox gets both."""
+    classes = [IBus, Fcitx5] if desktop_kind() == "openbox" else [IBus]
+    suite = unittest.TestSuite()
+    for case in classes:
+        suite.addTests(loader.loadTestsFromTestCase(case))
+    return suite
+
+
+if __name__ == "__main__":
+    unittest.main()
