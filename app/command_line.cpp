@@ -57,9 +57,8 @@ constexpr std::string_view QtValueOptions[] = {
     "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
     // X11 only
     "display", "geometry", "icon", "title", "name", "visual"};
-constexpr std::string_view QtFlagOptions[] = {"reverse", "testability", "widgetcount",
-                                              "qdebug",  "qdevel",      "nograb",
-                                              "dograb",  "sync"};
+constexpr std::string_view QtFlagOptions[] = {"reverse", "testability", "widgetcount", "qdebug",
+                                              "qdevel",  "nograb",      "dograb"};
 constexpr std::string_view QtJoinedValueOptions[] = {"style", "stylesheet", "qmljsdebugger"};
 
 template <std::size_t N>
@@ -74,7 +73,7 @@ QString Refusal(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument.size() < 2 || argument[0] != '-')
       return QStringLiteral("Unexpected argument '%1'.").arg(QString::fromLocal8Bit(argv[i]));
-    std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
+    const std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
     const std::size_t equals = name.find('=');
     const std::string_view key = name.substr(0, equals);
     const auto text = [](std::string_view part) {
@@ -93,7 +92,6 @@ QString Refusal(int argc, char** argv) {
   }
   return QString();
 }
-
 
 void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(
