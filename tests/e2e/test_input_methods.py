@@ -7,6 +7,7 @@ session bus and markquill run as nobody, in a home of their own."""
 import json
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -25,19 +26,22 @@ class User:
     def __init__(self, session):
         self.session = session
         self.prefix = []
+        self.owner = None
         self.home = tempfile.mkdtemp(prefix="markquill-e2e-home-")
         if os.getuid() == 0:
             nobody = pwd.getpwnam("nobody")
+            self.owner = (nobody.pw_uid, nobody.pw_gid)
+            # A change of user clears the signal on the parent's end: it is
+            # set again, so that nothing outlives a killed test.
             self.prefix = ["setpriv", f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}",
-                           "--clear-groups", "--"]
-            os.chown(self.home, nobody.pw_uid, nobody.pw_gid)
+                           "--clear-groups", "--pdeathsig=TERM", "--"]
+            self.give(self.home)
         self.env = {name: value for name, value in session.env.items()
                     if name not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XAUTHORITY")}
-        runtime = self.make_dir("run")
         self.env.update(HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"),
-                        XDG_RUNTIME_DIR=runtime)
+                        XDG_RUNTIME_DIR=self.make_dir("run"))
         if "XAUTHORITY" in session.env:
             # The compositor's authority file is in the session's private folder.
             authority = os.path.join(self.home, ".Xauthority")
@@ -47,15 +51,13 @@ class User:
         # A session bus of the user's own: fcitx5's clients reach it there,
         # and so does the accessibility bus that tells where the edits are.
         bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], "user-bus")
-        address = wait_until(lambda: self.session.output_of(bus).partition("\n")[0]
-                             if "\n" in self.session.output_of(bus) else None,
-                             START_TIMEOUT, lambda: f"the user's bus did not start: {self.session.output_of(bus)}")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.strip()
+        address = wait_until(lambda: re.match(r"(.+)\n", session.output_of(bus)), START_TIMEOUT,
+                             lambda: f"the user's bus did not start: {session.output_of(bus)}")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address.group(1)
 
     def give(self, path):
-        if self.prefix:
-            nobody = pwd.getpwnam("nobody")
-            os.chown(path, nobody.pw_uid, nobody.pw_gid)
+        if self.owner:
+            os.chown(path, *self.owner)
 
     def make_dir(self, *parts):
         path = self.home
@@ -124,13 +126,18 @@ class InputMethodCase(unittest.TestCase):
     def setUpClass(cls):
         absent = missing(*cls.NEEDS)
         if absent:
-            raise unittest.SkipTest(f"{cls.FRAMEWORK} with mozc is not installed ({', '.join(absent)} "
-                                    "missing): scripts/install-deps --tests installs it")
+            raise unittest.SkipTest(f"{cls.FRAMEWORK} with mozc is not installed (no "
+                                    f"{', '.join(absent)}): scripts/install-deps --tests installs it")
         cls.session = XSession()
         cls.session.__enter__()
-        cls.addClassCleanup(cls.session.close)
-        cls.user = User(cls.session)
+        try:
+            cls.user = User(cls.session)
+        except BaseException:
+            cls.session.close()
+            raise
+        # The user's home goes once its processes have ended with the session.
         cls.addClassCleanup(cls.user.close)
+        cls.addClassCleanup(cls.session.close)
         launcher = cls.user.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                   "at-spi-bus-launcher")
         wait_until(lambda: launcher.poll() is None and cls.user.run(
@@ -198,8 +205,13 @@ class InputMethodCase(unittest.TestCase):
         composition shown."""
         keys = [] if self.japanese or not self.JAPANESE_ON else [self.JAPANESE_ON]
         self.japanese = True
-        self.await_composition(lambda: (keys and self.key(*keys), self.session.type(romaji)),
-                               len(keys) + len(romaji), shown)
+
+        def send():
+            if keys:
+                self.key(*keys)
+            self.session.type(romaji)
+
+        self.await_composition(send, len(keys) + len(romaji), shown)
 
     def clip(self, button, expected):
         self.click(button, "push button")
@@ -350,7 +362,8 @@ class Fcitx5(InputMethodCase):
         # What fcitx5 sends markquill, to know when a composition is shown.
         cls.monitor = cls.user.start(
             ["dbus-monitor", "--session",
-             "type='signal',interface='org.fcitx.Fcitx.InputContext1',member='UpdateFormattedPreedit'"],
+             "type='signal',interface='org.fcitx.Fcitx.InputContext1',"
+             "member='UpdateFormattedPreedit'"],
             "fcitx5-preedits")
 
     def await_composition(self, send, keys, shown):
