@@ -129,6 +129,7 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display) {
   char* argv[] = {name, nullptr};
   std::vector<std::string> environment = KeeperEnvironment(display);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
@@ -293,7 +294,9 @@ class TKeeper {
         request.property != XCB_ATOM_NONE ? request.property : request.target;
     xcb_atom_t answered = property;
     const xcb_atom_t target = request.target;
-    if (!owner) {
+    // Refused alike: any target once another program owns the clipboard, and a
+    // target not offered.
+    if (!owner) {  // NOLINT(bugprone-branch-clone)
       answered = XCB_ATOM_NONE;
     } else if (target == Targets) {
       std::vector<xcb_atom_t> offered{Targets, TimestampTarget};
