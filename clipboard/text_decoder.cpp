@@ -13,9 +13,10 @@ bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0
 
 void AdviseHugePages(void* memory, std::size_t size) {
   constexpr std::uintptr_t HugePage = 2 << 20;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + HugePage - 1) & ~(HugePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) & ~(HugePage - 1);
-  if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const auto at = reinterpret_cast<std::uintptr_t>(memory);
+  const auto begin = (at + HugePage - 1) & ~(HugePage - 1);
+  const auto end = (at + size) & ~(HugePage - 1);
+  if (begin < end) madvise(static_cast<char*>(memory) + (begin - at), end - begin, MADV_HUGEPAGE);
 }
 
 TTextDecoder::TTextDecoder(bool latin1, std::size_t size)

@@ -133,6 +133,7 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::st
   char* argv[] = {name, nullptr};
   std::vector<std::string> environment = KeeperEnvironment(display);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
@@ -328,7 +329,9 @@ class TKeeper {
         request.property != XCB_ATOM_NONE ? request.property : request.target;
     xcb_atom_t answered = property;
     const xcb_atom_t target = request.target;
-    if (!owner) {
+    // Refused alike: any target once another program owns the clipboard, and a
+    // target not offered.
+    if (!owner) {  // NOLINT(bugprone-branch-clone)
       answered = XCB_ATOM_NONE;
     } else if (target == Targets) {
       std::vector<xcb_atom_t> offered{Targets, TimestampTarget};

@@ -136,7 +136,7 @@ bool IsDark(const QPalette& scheme) { return scheme.color(QPalette::Active, QPal
 void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& background) {
   const bool dark = IsDark(scheme);
   for (QLabel* label : root->findChildren<QLabel*>()) {
-    const QColor design = label->property(DesignColourProperty).value<QColor>();
+    const auto design = label->property(DesignColourProperty).value<QColor>();
     if (!design.isValid()) continue;
     QColor colour = design;
     if (dark && design == Qt::black)

@@ -12,13 +12,13 @@
 namespace {
 
 // About a screenful and more: what the view shows at once of a long text.
-constexpr qsizetype FirstSlice = 64 * 1024;
+constexpr qsizetype FirstSlice = qsizetype{64} * 1024;
 // The rest goes in pieces of this size, as many per event loop turn as fit in
 // 30 ms: a key pressed meanwhile waits no longer than that, but for the few
 // inserts in which Qt's document doubles its buffers, which no view can split;
 // and each turn's repaint of the view and its scroll bars is paid for half as
 // often as at one frame a turn, which for a large text adds up.
-constexpr qsizetype Piece = 32 * 1024;
+constexpr qsizetype Piece = qsizetype{32} * 1024;
 constexpr qint64 TurnNanoseconds = 30'000'000;
 
 // Qt lays out a word that is wider than the view in time that grows with the
@@ -267,10 +267,11 @@ void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& afte
   auto replaceLines = [&](qsizetype first, qsizetype oldStop, qsizetype nowStop) {
     qsizetype from = now[first];
     if (oldStop < oldLines) {
-      cursor.setPosition(doc->findBlockByNumber(first).position());
-      cursor.setPosition(doc->findBlockByNumber(oldStop).position(), QTextCursor::KeepAnchor);
+      cursor.setPosition(doc->findBlockByNumber(static_cast<int>(first)).position());
+      cursor.setPosition(doc->findBlockByNumber(static_cast<int>(oldStop)).position(),
+                         QTextCursor::KeepAnchor);
     } else if (first > 0) {
-      const QTextBlock kept = doc->findBlockByNumber(first - 1);
+      const QTextBlock kept = doc->findBlockByNumber(static_cast<int>(first - 1));
       cursor.setPosition(kept.position() + kept.length() - 1);
       cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
       from = BreakStart(after, now[first]);
