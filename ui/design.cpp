@@ -4,12 +4,14 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -54,6 +56,7 @@ constexpr char DesignColourProperty[] = "designColour";
 
 // WCAG 2's level AA for text is 4.5 : 1; the strokes of small text, drawn
 // antialiased, keep it only with some to spare.
+constexpr double AAContrast = 4.5;
 constexpr double MinimumContrast = 5.0;
 
 // WCAG 2's relative luminance of an sRGB colour.
@@ -70,17 +73,71 @@ double Contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The least lightening of `colour` that reads on the dark `background`, or
-// white, the most that lightening gives.
-QColor ReadableTint(const QColor& colour, const QColor& background) {
-  for (int lightness = colour.lightness(); lightness < 255; ++lightness) {
-    const QColor tint = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
-    if (Contrast(tint, background) >= MinimumContrast) return tint;
+// The design's own page colour, Windows' button face. A page at least as
+// light is a light one, on which the design's colours read as designed where
+// they reach 3 : 1, as its green does on its own page.
+const QColor DesignPage(0xd4, 0xd0, 0xc8);
+constexpr double DesignContrast = 3.0;
+
+bool ReadsAsDesigned(const QColor& design, const QColor& page) {
+  return Luminance(page) >= Luminance(DesignPage) && Contrast(design, page) >= DesignContrast;
+}
+
+// The nearest shade of `colour` that reads on `page`, or black, the
+// furthest; on a dark page, one on which white reads better than black, the
+// nearest tint, or white.
+QColor ReadableShade(const QColor& colour, const QColor& page) {
+  const bool dark = Contrast(Qt::white, page) > Contrast(Qt::black, page);
+  for (int lightness = colour.lightness(); lightness >= 0 && lightness <= 255; lightness += dark ? 1 : -1) {
+    const QColor shade = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
+    if (Contrast(shade, page) >= MinimumContrast) return shade;
   }
-  return Qt::white;
+  return dark ? Qt::white : Qt::black;
+}
+
+// One rule for every scheme: the design's colour where it reads as in the
+// design's own look; its black, where black does not reach AA, the scheme's
+// text colour; any other colour the nearest shade or tint of its hue that
+// does.
+QColor ReadableColour(const QColor& design, const QColor& page, const QColor& schemeText) {
+  if (ReadsAsDesigned(design, page)) return design;
+  if (design == Qt::black) return Contrast(design, page) >= AAContrast ? design : schemeText;
+  return ReadableShade(design, page);
 }
 
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
+
+// The room a caption has: its label's width, or, for a label that sizes
+// itself to its caption, up to the next control of its row, if any.
+std::optional<qreal> CaptionRoom(const QLabel* label) {
+  if (!IsAutoSized(label)) return label->width();
+  const int row = label->geometry().center().y();
+  std::optional<int> end;
+  for (const QWidget* other : label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (other != label && other->x() > label->x() && other->y() <= row && row <= other->geometry().bottom())
+      end = std::min(end.value_or(other->x()), other->x());
+  }
+  if (!end) return std::nullopt;
+  return *end - label->x();
+}
+
+// The design measured its captions in its own font. A face that is wider
+// is condensed for the caption that does not fit its room, as little as
+// fits, so that every control keeps the design's place.
+void FitCaption(QLabel* label) {
+  QFont font = label->font();
+  if (font.resolveMask() & QFont::StretchResolved) {
+    font.setStretch(QFont::AnyStretch);
+    label->setFont(font);
+  }
+  const std::optional<qreal> room = label->text().isEmpty() ? std::nullopt : CaptionRoom(label);
+  for (int stretch = QFont::Unstretched - 1;
+       room && QFontMetricsF(font).horizontalAdvance(label->text()) > *room && stretch >= QFont::UltraCondensed;
+       --stretch)
+    font.setStretch(stretch);
+  if (font != label->font()) label->setFont(font);
+  if (IsAutoSized(label)) label->adjustSize();
+}
 
 // Sizing a label lays out its caption in its font, and the first use of a
 // font costs a font file and its fallbacks: labels on pages that are not shown
@@ -93,7 +150,7 @@ class TSizeWhenShown : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       watched->removeEventFilter(this);
-      static_cast<QLabel*>(watched)->adjustSize();
+      FitCaption(static_cast<QLabel*>(watched));
     }
     return false;
   }
@@ -131,18 +188,19 @@ void ApplyDesignValues(QWidget* root) {
   }
 }
 
-bool IsDark(const QPalette& scheme) { return scheme.color(QPalette::Active, QPalette::Window).lightness() < 128; }
-
-void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& background) {
-  const bool dark = IsDark(scheme);
+void FollowColourScheme(QWidget* root, const QPalette& scheme, const std::function<QColor()>& pageColour) {
+  const QColor window = scheme.color(QPalette::Active, QPalette::Window);
+  QColor page;
   for (QLabel* label : root->findChildren<QLabel*>()) {
     const auto design = label->property(DesignColourProperty).value<QColor>();
     if (!design.isValid()) continue;
+    // The page is painted no darker than the window: a colour darker than
+    // a window on which it reads as designed reads so on the page too.
     QColor colour = design;
-    if (dark && design == Qt::black)
-      colour = scheme.color(QPalette::Active, QPalette::WindowText);
-    else if (dark)
-      colour = ReadableTint(design, background);
+    if (!(ReadsAsDesigned(design, window) && Luminance(design) < Luminance(window))) {
+      if (!page.isValid()) page = pageColour();
+      colour = ReadableColour(design, page, scheme.color(QPalette::Active, QPalette::WindowText));
+    }
     // Only the text colour is the label's own; the rest follows the window.
     QPalette palette;
     palette.setColor(QPalette::Active, QPalette::WindowText, colour);
@@ -153,5 +211,5 @@ void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& bac
 
 void SetCaption(QLabel* label, const QString& caption) {
   label->setText(caption);
-  if (IsAutoSized(label)) label->adjustSize();
+  FitCaption(label);
 }

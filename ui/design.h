@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QColor;
 class QLabel;
@@ -30,14 +31,13 @@ class TDesignFonts : public QObject {
 // keeps the colour that the design gives a label for FollowColourScheme.
 void ApplyDesignValues(QWidget* root);
 
-// A scheme is dark when its window colour is darker than mid-grey.
-bool IsDark(const QPalette& scheme);
-
 // Gives the labels of `root` that have a colour of the design's a colour that
-// reads on `scheme`: on a light scheme the design's own; on a dark one the
-// scheme's window text for black, and for any other colour a lighter tint of
-// its hue that reads at WCAG AA on `background`, the pages' colour.
-void FollowColourScheme(QWidget* root, const QPalette& scheme, const QColor& background);
+// reads on `scheme`'s pages: the design's own where it reads as well as in
+// the design's look, else the nearest shade or tint of its hue that reads at
+// WCAG AA, its black the scheme's text colour. `pageColour` gives the colour
+// the pages are painted in; it is asked only where the window's colour
+// leaves the answer open.
+void FollowColourScheme(QWidget* root, const QPalette& scheme, const std::function<QColor()>& pageColour);
 
-// Sets a label's caption; an auto-sized label follows its new caption.
+// Sets a label's caption, fitted to the room the design gives it.
 void SetCaption(QLabel* label, const QString& caption);

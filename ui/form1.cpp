@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QWindow>
@@ -22,7 +23,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   DesignPagesSize = PageControl1->size();
   ApplyDesignValues(this);
   FollowScheme();
-  FitPagesToStyle();
+  FitWindow();
   setWindowTitle(ApplicationTitle());
   // Sizeable, with a minimise box but no maximise box; in front at start.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -103,7 +104,7 @@ void TForm1::ConnectPageHandlers() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if ((!FrameCorrected || !PageWidgets) && windowHandle()) windowHandle()->installEventFilter(this);
+  if ((!Framed() || !PageWidgets) && windowHandle()) windowHandle()->installEventFilter(this);
 }
 
 // Desktops switch styles and colour schemes while programs run.
@@ -116,7 +117,7 @@ void TForm1::changeEvent(QEvent* event) {
     case QEvent::StyleChange:
       // Every widget hears of the new style in an order of Qt's; the tab row
       // is measured once all have. The pages' colour is the style's too.
-      QMetaObject::invokeMethod(this, &TForm1::FitPagesToStyle, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, &TForm1::FitWindow, Qt::QueuedConnection);
       QMetaObject::invokeMethod(this, &TForm1::FollowScheme, Qt::QueuedConnection);
       break;
     default:
@@ -127,7 +128,7 @@ void TForm1::changeEvent(QEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched != windowHandle() || event->type() != QEvent::Expose)
     return QMainWindow::eventFilter(watched, event);
-  if (!FrameCorrected) FitToFrame();
+  if (Framed()) FitWindow();
   const bool firstFrame = !PageWidgets && windowHandle()->isExposed();
   if (firstFrame) {
     // The first frame is painted and sent to the X server before the pages
@@ -137,54 +138,51 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       if (xcb_connection_t* connection = x11->connection()) xcb_flush(connection);
     BuildPages();
   }
-  if (FrameCorrected && PageWidgets) windowHandle()->removeEventFilter(this);
+  if (Framed() && PageWidgets) windowHandle()->removeEventFilter(this);
   return firstFrame;
 }
 
-// The design's outer size holds where the frame leaves room for the design's
-// content; a thicker frame (GNOME's and KDE's title bars) makes the window
-// taller or wider instead of cutting into the pages.
-void TForm1::FitToFrame() {
-  const QMargins frame = windowHandle()->frameMargins();
-  if (frame.isNull()) return;
-  FrameCorrected = true;
-  FitWindowToContent(DesignOuterSize.shrunkBy(frame));
-}
+bool TForm1::Framed() const { return windowHandle() && !windowHandle()->frameMargins().isNull(); }
 
-// Each page keeps the design's area, so that every control stands where the
-// design puts it, whole: a style whose tab row or page frame takes more room
-// than Windows' makes the page control larger by the difference, and the
-// window with it. Under styles that take no more, nothing moves.
-void TForm1::FitPagesToStyle() {
+// The window's size is a function of the design's size, which includes the
+// window manager's frame, of that frame, known once the window is framed,
+// and of the style's tab row; it is computed anew whenever one of them
+// changes, so that what a taller style added goes with it. Each page keeps
+// the design's area, so that every control stands where the design puts it,
+// whole: a tab row or page frame that takes more room than Windows' makes the
+// page control larger by the difference, and the window with it, below the
+// design's margins right of and below the page control. A size the user gave
+// the window is kept, grown only as far as the pages need.
+void TForm1::FitWindow() {
   PageControl1->resize(PageControl1->SizeForPageArea(DesignPageArea).expandedTo(DesignPagesSize));
-  FitWindowToContent(size());
-}
-
-// The client area holds the page control with the design's margins right of
-// and below it.
-void TForm1::FitWindowToContent(QSize client) {
+  if (FittedSize.isValid() && size() != FittedSize) SizedByHand = true;
+  const QSize client = SizedByHand ? size() : DesignOuterSize.shrunkBy(FrameMargins());
   const QRect pages = PageControl1->geometry();
   // As QMainWindow's layout gives it, which it may not have done yet.
   int menuHeight = menuBar()->heightForWidth(client.width());
   if (menuHeight < 0) menuHeight = menuBar()->sizeHint().height();
   const QSize content(pages.right() + 1 + DesignMarginRight,
                       menuHeight + pages.bottom() + 1 + DesignMarginBelow);
-  resize(client.expandedTo(content));
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  HeightBeyondDesign = height() + frame.top() + frame.bottom() - DesignOuterSize.height();
+  FittedSize = client.expandedTo(content);
+  resize(FittedSize);
   PlaceHelpWindow();
 }
 
-// Painting the pages aside costs start-up time, which light schemes need not
-// spend. The page control may not have heard of the new scheme yet.
+QMargins TForm1::FrameMargins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
+
+// Painting the pages aside costs start-up time, which is spent only where
+// the window's colour leaves the labels' colours open.
 void TForm1::FollowScheme() {
-  FollowColourScheme(this, palette(), IsDark(palette()) ? PageControl1->PageColour(palette()) : QColor());
+  FollowColourScheme(this, palette(), [this] { return PageControl1->PageColour(palette()); });
 }
 
 // The help window first opens just below the main window, however tall the
-// frame made that.
+// frame and the style made that.
 void TForm1::PlaceHelpWindow() {
-  if (Form2 && !Form2->isVisible()) Form2->move(DesignHelpPosition + QPoint(0, HeightBeyondDesign));
+  if (!Form2 || Form2->isVisible()) return;
+  const QMargins frame = FrameMargins();
+  const int beyondDesign = height() + frame.top() + frame.bottom() - DesignOuterSize.height();
+  Form2->move(DesignHelpPosition + QPoint(0, beyondDesign));
 }
 
 void TForm1::MenuQuitClick() { close(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPoint>
 #include <QString>
 #include <memory>
@@ -94,10 +95,10 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   void Button6Click();
   void ValueReset();
 
-  void FitToFrame();
-  void FitPagesToStyle();
+  bool Framed() const;
+  QMargins FrameMargins() const;
+  void FitWindow();
   void FollowScheme();
-  void FitWindowToContent(QSize client);
   void PlaceHelpWindow();
 
   std::unique_ptr<TClipboard> Clipboard = CreateClipboard();
@@ -106,7 +107,6 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   // The design's size includes the window manager's frame, which Qt leaves
   // out and which is known only once the window is framed.
   QSize DesignOuterSize;
-  bool FrameCorrected = false;
   // The design's frame (a 4 px border, 19 px caption and 19 px menu bar) left
   // these margins right of and below PageControl1.
   static constexpr int DesignMarginRight = 6;
@@ -115,8 +115,10 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   // which every page's controls need.
   static constexpr QSize DesignPageArea{772, 85};
   QSize DesignPagesSize;
-  // How much taller than designed the frame and the style made the window.
-  int HeightBeyondDesign = 0;
+  // The size FitWindow last gave the window; once the window has another,
+  // the user's, that one is kept.
+  QSize FittedSize;
+  bool SizedByHand = false;
   // 4 px below the main window as designed.
   static constexpr QPoint DesignHelpPosition{92, 168};
 };

@@ -32,7 +32,7 @@ void TForm1::ComboBox4Change() {
   if (row <= 0) return;
   const markquill::TPropertyEntry& entry =
       markquill::PropertyCatalogue[static_cast<std::size_t>(row)];
-  pages.Label32->setText(FromUtf8(entry.Description));
+  SetCaption(pages.Label32, FromUtf8(entry.Description));
 
   const auto fillKeywords = [&] {
     pages.ComboBox5->addItem(QString());

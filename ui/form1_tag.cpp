@@ -27,7 +27,7 @@ void TForm1::ComboBox3Change() {
 
   const auto& entry = markquill::ElementCatalogue[static_cast<std::size_t>(
       std::max(0, pages.ComboBox3->currentIndex()))];
-  pages.Label23->setText(FromUtf8(entry.Description));
+  SetCaption(pages.Label23, FromUtf8(entry.Description));
   for (std::size_t k = 0; k < entry.Slots.size(); ++k)
     SetCaption(labels[k], FromUtf8(entry.Slots[k].Caption));
   for (std::size_t k = 0; k < entry.Slots.size(); ++k) edits[k]->show();
