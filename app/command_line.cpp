@@ -35,8 +35,9 @@ Environment:
   QT_IM_MODULE      The input method for typing Japanese, for example fcitx
                     or ibus.
   QT_LOGGING_RULES  markquill.clipboard.warning=false silences the warnings
-                    on why a clipboard read gave up, or why the last text
-                    could not stay on the clipboard after the end.
+                    on why a clipboard read gave up, or why the process
+                    keeping the last text ended before its transfers were
+                    done.
 
 SIGTERM, SIGINT and SIGHUP end markquill as F10 does: the last text stays on
 the clipboard. SIGKILL ends it at once, and the text with it.
