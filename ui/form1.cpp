@@ -142,7 +142,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return firstFrame;
 }
 
-bool TForm1::Framed() const { return windowHandle() && !windowHandle()->frameMargins().isNull(); }
+bool TForm1::Framed() const { return !FrameMargins().isNull(); }
 
 // The window's size is a function of the design's size, which includes the
 // window manager's frame, of that frame, known once the window is framed,

@@ -377,8 +377,9 @@ void TestLooks::CaptionsClearOfControls_data() {
     for (const QString& state : States) QTest::addRow("%s, %s", qPrintable(style), qPrintable(state)) << style << state;
 }
 
-// Each caption's text, as its label lays it out, lies whole inside the label
-// and clear of every other control of its page and of the other captions.
+// Each caption's text, as its label lays it out, stays within the label's
+// width and clear of every other control of its page and of the other
+// captions' strokes.
 // The design measured its captions in its own font; wider local faces must
 // not push a caption under the control beside it.
 void TestLooks::CaptionsClearOfControls() {
