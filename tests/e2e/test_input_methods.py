@@ -17,6 +17,8 @@ from xsession import START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession, desktop_kind,
     stop_process, wait_until
 
 CRLF = "\r\n"
+# AT-SPI's role names as Debian 12 and Debian 13 report them.
+ROLES = {"text": ("text", "entry"), "push button": ("push button", "button")}
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -189,8 +191,8 @@ class InputMethodCase(unittest.TestCase):
             result = self.user.run(["/usr/bin/python3", self.extents_copy, str(self.markquill.pid)],
                                    timeout=30)
             last[0] = json.loads(result.stdout) if result.returncode == 0 else []
-            return next((w["extents"] for w in last[0] if w["name"] == name and w["role"] == role),
-                        None)
+            return next((w["extents"] for w in last[0]
+                         if w["name"] == name and w["role"] in ROLES[role]), None)
 
         return wait_until(found, STEP_TIMEOUT, lambda: f"no showing {role} named {name!r} among "
                                                        f"{[w['name'] for w in last[0]]}")
