@@ -4,31 +4,8 @@ Ctrl+Tab; the next Tab enters the page at its first control."""
 
 import unittest
 
-from xsession import MarkquillCase
+from xsession import MarkquillCase, header
 
-CRLF = "\r\n"
-
-DEFAULT_HEADER_LINES = [
-    '<?xml version="1.0" encoding="SHIFT_JIS"?>',
-    '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN"',
-    '   "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd">',
-    '<html xmlns="http://www.w3.org/1999/xhtml" xml:lang="ja">',
-    '<head>',
-    '  <meta http-equiv="Content-Type" content="text/html; charset=SHIFT_JIS" />',
-    '  <meta http-equiv="Content-Style-Type" content="text/css" />',
-    '  <meta name="generator" content="MARKQUILL for XHTML1.1/CSS1 Ver.2.01" />',
-    '  <title></title>',
-    '  <style type="text/css">',
-    '  <!--',
-    '  -->',
-    '  </style>',
-    '</head>',
-    '',
-    '<body>',
-    '',
-    '</body>',
-    '</html>',
-]
 
 # On the CLIPBOARD page, from the output view.
 VIEW_TO_CLIP = ("Tab", "Tab")
@@ -39,8 +16,7 @@ class Composing(MarkquillCase):
         self.key("ctrl+Tab")  # HEADER
         # ComboBox1, ComboBox2, Edit1..Edit16, then CLIP.
         self.key(*["Tab"] * 19, "space")
-        expected = "".join(line + CRLF for line in DEFAULT_HEADER_LINES)
-        self.session.wait_for_clipboard(expected.encode())
+        self.session.wait_for_clipboard(header().encode())
 
     def test_td_example_and_focus_on_the_output_view(self):
         self.key("ctrl+Tab", "ctrl+Tab", "Tab")  # TAG/CSS, element list

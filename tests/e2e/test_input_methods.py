@@ -13,10 +13,9 @@ import subprocess
 import tempfile
 import unittest
 
-from xsession import START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession, desktop_kind, markquill_path, \
+from xsession import START_TIMEOUT, STEP_TIMEOUT, TITLE, XSession, desktop_kind, header, markquill_path, \
     stop_process, wait_until
 
-CRLF = "\r\n"
 # AT-SPI's role names as Debian 12 and Debian 13 report them.
 ROLES = {"text": ("text", "entry"), "push button": ("push button", "button")}
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,29 +90,6 @@ class User:
 
 def missing(*paths):
     return [path for path in paths if not (shutil.which(path) or os.path.exists(path))]
-
-
-def header(description="", keyword="", stylesheet="", title=""):
-    """The HEADER page's text with these fields set and the rest as started."""
-    lines = [
-        '<?xml version="1.0" encoding="SHIFT_JIS"?>',
-        '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN"',
-        '   "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd">',
-        '<html xmlns="http://www.w3.org/1999/xhtml" xml:lang="ja">',
-        '<head>',
-        '  <meta http-equiv="Content-Type" content="text/html; charset=SHIFT_JIS" />',
-        '  <meta http-equiv="Content-Style-Type" content="text/css" />',
-    ]
-    if description:
-        lines.append(f'  <meta name="description" content="{description}" />')
-    if keyword:
-        lines.append(f'  <meta name="keyword" content="{keyword}" />')
-    lines.append('  <meta name="generator" content="MARKQUILL for XHTML1.1/CSS1 Ver.2.01" />')
-    if stylesheet:
-        lines.append(f'  <link rel="stylesheet" href="{stylesheet}" />')
-    lines += [f'  <title>{title}</title>', '  <style type="text/css">', '  <!--', '  -->',
-              '  </style>', '</head>', '', '<body>', '', '</body>', '</html>']
-    return "".join(line + CRLF for line in lines)
 
 
 class InputMethodCase(unittest.TestCase):

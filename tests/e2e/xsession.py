@@ -23,6 +23,30 @@ import unittest
 TITLE = "XHTML作成支援ソフト「MARKQUILL for XHTML1.1 / CSS1」 Ver.2.02"
 HELP_TITLE = "ヘルプ"
 
+
+def header(description="", keyword="", stylesheet="", title=""):
+    """The HEADER page's text with these fields set and the rest as started."""
+    lines = [
+        '<?xml version="1.0" encoding="SHIFT_JIS"?>',
+        '<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN"',
+        '   "http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd">',
+        '<html xmlns="http://www.w3.org/1999/xhtml" xml:lang="ja">',
+        '<head>',
+        '  <meta http-equiv="Content-Type" content="text/html; charset=SHIFT_JIS" />',
+        '  <meta http-equiv="Content-Style-Type" content="text/css" />',
+    ]
+    if description:
+        lines.append(f'  <meta name="description" content="{description}" />')
+    if keyword:
+        lines.append(f'  <meta name="keyword" content="{keyword}" />')
+    lines.append('  <meta name="generator" content="MARKQUILL for XHTML1.1/CSS1 Ver.2.01" />')
+    if stylesheet:
+        lines.append(f'  <link rel="stylesheet" href="{stylesheet}" />')
+    lines += [f'  <title>{title}</title>', '  <style type="text/css">', '  <!--', '  -->',
+              '  </style>', '</head>', '', '<body>', '', '</body>', '</html>']
+    return "".join(line + "\r\n" for line in lines)
+
+
 # Generous, since two suites may share the machine's two cores.
 START_TIMEOUT = 20.0
 STEP_TIMEOUT = 10.0
