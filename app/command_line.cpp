@@ -54,8 +54,8 @@ Exit status:
 // one dash or two: those that take the next argument as their value, those
 // that take none, and those that also take their value after '='.
 constexpr std::string_view QtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle", "session", "style", "stylesheet",
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "style", "stylesheet",
     // X11 only
     "display", "geometry", "icon", "title", "name", "visual"};
 constexpr std::string_view QtFlagOptions[] = {"reverse", "testability", "widgetcount", "qdebug",
@@ -131,12 +131,11 @@ std::optional<int> JudgeCommandLine(int argc, char** argv) {
   }
   if (parser.isSet(QStringLiteral("version"))) {
     Print(QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName),
-                                         QStringLiteral(MARKQUILL_VERSION)));
+                                        QStringLiteral(MARKQUILL_VERSION)));
     return 0;
   }
   const QString refusal = Refusal(argc, argv);
   if (refusal.isEmpty()) return std::nullopt;
-  std::fprintf(stderr, "%s: %s Try '%s --help'.\n", ProgramName, qPrintable(refusal),
-               ProgramName);
+  std::fprintf(stderr, "%s: %s Try '%s --help'.\n", ProgramName, qPrintable(refusal), ProgramName);
   return UsageError;
 }

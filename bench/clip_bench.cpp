@@ -13,6 +13,7 @@
 //   clip_bench [--clicks N] [--pastes N] [--probe PASTE_PROBE]
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtGui/qguiapplication_platform.h>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,7 @@ constexpr double PasteBudget = 1.3;
 
 // One kind of CLIP, ours and the yardstick's.
 struct TClipCase {
-  QAction* Page;        // our page's menu item
+  QAction* Page;  // our page's menu item
   QPushButton* Clip;
   std::function<void(int)> Edit;  // what the user changes before click i
   std::function<bool(const QString&)> Valid;
@@ -60,11 +60,22 @@ struct TSeries {
 void FillHeaderPage(TForm1& form) {
   Child<QComboBox>(&form, "ComboBox1")->setCurrentIndex(3);  // UTF-8
   Child<QComboBox>(&form, "ComboBox2")->setCurrentIndex(0);  // with the script line
-  const char* values[] = {"Hanako Yamada", "A page about hand-written XHTML", "XHTML, CSS",
-                          "hanako@example.jp", "style.css", "はじめてのページ",
-                          "http://www.example.jp/", "contents.html", "index.html",
-                          "../index.html", "start.html", "next.html", "prev.html",
-                          "#0000ff", "#800080", "#ff0000"};
+  const char* values[] = {"Hanako Yamada",
+                          "A page about hand-written XHTML",
+                          "XHTML, CSS",
+                          "hanako@example.jp",
+                          "style.css",
+                          "はじめてのページ",
+                          "http://www.example.jp/",
+                          "contents.html",
+                          "index.html",
+                          "../index.html",
+                          "start.html",
+                          "next.html",
+                          "prev.html",
+                          "#0000ff",
+                          "#800080",
+                          "#ff0000"};
   for (int i = 0; i < 16; ++i) {
     const std::string name = "Edit" + std::to_string(i + 1);
     Child<QLineEdit>(&form, name.c_str())->setText(QString::fromUtf8(values[i]));
@@ -84,21 +95,25 @@ void FillTagPanel(TForm1& form) {
 
 TClipCase HeaderClip(TForm1& form, TClipYardstick& yardstick) {
   QLineEdit* title = Child<QLineEdit>(&form, "Edit6");
-  return {Child<QAction>(&form, "Menu1"), Child<QPushButton>(&form, "Button1"),
+  return {Child<QAction>(&form, "Menu1"),
+          Child<QPushButton>(&form, "Button1"),
           [title](int i) { title->setText(QStringLiteral("はじめてのページ %1").arg(i)); },
           [](const QString& text) { return text.count(QStringLiteral("\r\n")) == 35; },
-          TClipYardstick::HeaderPage, yardstick.HeaderClip};
+          TClipYardstick::HeaderPage,
+          yardstick.HeaderClip};
 }
 
 TClipCase TagClip(TForm1& form, TClipYardstick& yardstick) {
   QLineEdit* classValue = Child<QLineEdit>(&form, "Edit17");
-  return {Child<QAction>(&form, "Menu2"), Child<QPushButton>(&form, "Button3"),
+  return {Child<QAction>(&form, "Menu2"),
+          Child<QPushButton>(&form, "Button3"),
           [classValue](int i) { classValue->setText(QStringLiteral("cell%1").arg(i)); },
           [](const QString& text) {
             return text.startsWith(QStringLiteral("<td class=\"cell")) &&
                    text.contains(QStringLiteral("rowspan=\"3\""));
           },
-          TClipYardstick::TagPage, yardstick.TagClip};
+          TClipYardstick::TagPage,
+          yardstick.TagClip};
 }
 
 // Our CLIP and the yardstick's, `rounds` times each after a tenth more as
@@ -187,8 +202,7 @@ class TPasteProbe {
   // be `expected()` once the press has been handled.
   double Press(const std::function<QString()>& expected) {
     Process.write("press\n");
-    if (!RunUntil([this] { return Process.canReadLine(); }))
-      Fail("paste_probe did not answer");
+    if (!RunUntil([this] { return Process.canReadLine(); })) Fail("paste_probe did not answer");
     const QList<QByteArray> answer = Process.readLine().trimmed().split(' ');
     if (answer.size() != 3) Fail("the paste did not arrive");
     const QByteArray text = expected().toUtf8();
@@ -243,7 +257,8 @@ int main(int argc, char* argv[]) {
                     ClipMedianBudget, ClipP99Budget);
   met = Report("CLIP TAG, click to published",
                Interleave(form, yardstick, TagClip(form, yardstick), clicks, click),
-               ClipMedianBudget, ClipP99Budget) && met;
+               ClipMedianBudget, ClipP99Budget) &&
+        met;
 
   TPasteProbe paster(probe);
   TOutputMemo* view = Child<TOutputMemo>(&form, "Memo1");
@@ -254,7 +269,8 @@ int main(int argc, char* argv[]) {
     return paster.Press([&] { return &window == &form ? view->Text() : yardstick.Text; });
   };
   met = Report("CLIP HEADER, key press to pasted elsewhere",
-               Interleave(form, yardstick, HeaderClip(form, yardstick), pastes, press),
-               PasteBudget, PasteBudget) && met;
+               Interleave(form, yardstick, HeaderClip(form, yardstick), pastes, press), PasteBudget,
+               PasteBudget) &&
+        met;
   return met ? 0 : 1;
 }

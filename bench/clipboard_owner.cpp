@@ -34,8 +34,8 @@ class TOwner {
 
   bool Own() {
     xcb_set_selection_owner(X.C, X.Window, Clipboard, Now());
-    TOwned<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-        X.C, xcb_get_selection_owner(X.C, Clipboard), nullptr));
+    TOwned<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(X.C, xcb_get_selection_owner(X.C, Clipboard), nullptr));
     return reply && reply->owner == X.Window;
   }
 

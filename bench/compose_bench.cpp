@@ -33,10 +33,24 @@ namespace {
 // Whole aggregates rather than assignments: g++ 12 warns falsely
 // (-Wrestrict) about assigning string literals once this is inlined.
 markquill::THeaderFields FullHeader() {
-  return {"UTF-8", true, "Hanako Yamada", "A page about hand-written XHTML", "XHTML, CSS",
-          "hanako@example.jp", "style.css", "My first page", "http://www.example.jp/",
-          "contents.html", "index.html", "../index.html", "start.html", "next.html", "prev.html",
-          "#0000ff", "#800080", "#ff0000"};
+  return {"UTF-8",
+          true,
+          "Hanako Yamada",
+          "A page about hand-written XHTML",
+          "XHTML, CSS",
+          "hanako@example.jp",
+          "style.css",
+          "My first page",
+          "http://www.example.jp/",
+          "contents.html",
+          "index.html",
+          "../index.html",
+          "start.html",
+          "next.html",
+          "prev.html",
+          "#0000ff",
+          "#800080",
+          "#ff0000"};
 }
 
 // The help window's example.
@@ -122,8 +136,9 @@ int main(int argc, char** argv) {
     const double ns = found->second;
     const bool met = ns <= b.BudgetNs;
     allMet = allMet && met;
-    std::printf("%s: median %.0f ns per call (budget <= %.0f ns), %ld allocations beyond the result\n",
-                b.What, ns, b.BudgetNs, b.ExtraAllocations);
+    std::printf(
+        "%s: median %.0f ns per call (budget <= %.0f ns), %ld allocations beyond the result\n",
+        b.What, ns, b.BudgetNs, b.ExtraAllocations);
     PrintResult({b.What, Format("%.0f ns", ns), "", Format("%.0f ns", ns),
                  Format("<= %.0f ns", b.BudgetNs), met});
     PrintResult({Format("%s: allocations beyond the result", b.What),

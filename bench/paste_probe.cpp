@@ -45,14 +45,14 @@ class TPaster {
         Incr(X.Atom("INCR")),
         Property(X.Atom("PASTE_PROBE")),
         Space(KeycodeOf(X.C, 0x20)) {
-    TOwned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
-        X.C, xcb_xfixes_query_version(X.C, 1, 0), nullptr));
+    TOwned<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(X.C, xcb_xfixes_query_version(X.C, 1, 0), nullptr));
     if (!version) throw std::runtime_error("no XFixes");
     TOwned<xcb_test_get_version_reply_t> test(
         xcb_test_get_version_reply(X.C, xcb_test_get_version(X.C, 2, 1), nullptr));
     if (!test) throw std::runtime_error("no XTest");
-    SelectionNotify = xcb_get_extension_data(X.C, &xcb_xfixes_id)->first_event +
-                      XCB_XFIXES_SELECTION_NOTIFY;
+    SelectionNotify =
+        xcb_get_extension_data(X.C, &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
     xcb_xfixes_select_selection_input(X.C, X.Window, Clipboard,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     xcb_flush(X.C);

@@ -63,8 +63,8 @@ class TMapWatcher {
     xcb_change_window_attributes(Connection, Root, XCB_CW_EVENT_MASK, &mask);
     const char name[] = "_NET_WM_PID";
     TReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(Connection,
-                              xcb_intern_atom(Connection, 0, sizeof name - 1, name), nullptr),
+        xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, sizeof name - 1, name),
+                              nullptr),
         &std::free);
     if (!atom) throw std::runtime_error("cannot intern _NET_WM_PID");
     PidAtom = atom->atom;
@@ -96,7 +96,8 @@ class TMapWatcher {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid)
         throw std::runtime_error("the program ended before it mapped a window");
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) throw std::runtime_error("no window was mapped in time");
       pollfd fd{xcb_get_file_descriptor(Connection), POLLIN, 0};
       poll(&fd, 1, static_cast<int>(std::min<long>(left.count(), 50)));
@@ -107,8 +108,8 @@ class TMapWatcher {
   pid_t WindowPid(xcb_window_t window) {
     TReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
-            Connection,
-            xcb_get_property(Connection, 0, window, PidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr),
+            Connection, xcb_get_property(Connection, 0, window, PidAtom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) != 4) return 0;
     return static_cast<pid_t>(*static_cast<uint32_t*>(xcb_get_property_value(reply.get())));
@@ -159,12 +160,18 @@ TOptions ParseOptions(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
       return std::string(argv[++i]);
     };
-    if (arg == "--rounds") o.Rounds = std::stoi(next());
-    else if (arg == "--warmups") o.Warmups = std::stoi(next());
-    else if (arg == "--settle-ms") o.SettleMs = std::stoi(next());
-    else if (arg == "--time-budget") o.TimeBudget = std::stod(next());
-    else if (arg == "--memory-budget") o.MemoryBudget = std::stod(next());
-    else o.Programs.push_back(arg);
+    if (arg == "--rounds")
+      o.Rounds = std::stoi(next());
+    else if (arg == "--warmups")
+      o.Warmups = std::stoi(next());
+    else if (arg == "--settle-ms")
+      o.SettleMs = std::stoi(next());
+    else if (arg == "--time-budget")
+      o.TimeBudget = std::stod(next());
+    else if (arg == "--memory-budget")
+      o.MemoryBudget = std::stod(next());
+    else
+      o.Programs.push_back(arg);
   }
   if (o.Programs.size() != 2 && o.Programs.size() != 3)
     throw std::runtime_error("usage: startup_probe [options] PROGRAM YARDSTICK [YARDSTICK2]");
@@ -212,13 +219,14 @@ int main(int argc, char** argv) {
       const std::string against = checked ? "" : ", against " + names[k];
       const double timeRatio = Median(Ratios(mapMs[0], mapMs[k]));
       const double rssRatio = Median(Ratios(rssMiB[0], rssMiB[k]));
-      std::printf("  per-round ratios to %s: time median %.3f p25-p75 %.3f-%.3f, "
-                  "memory median %.3f\n",
-                  names[k].c_str(), timeRatio, Quantile(Ratios(mapMs[0], mapMs[k]), 0.25),
-                  Quantile(Ratios(mapMs[0], mapMs[k]), 0.75), rssRatio);
-      PrintResult({"start-up: exec to window mapped" + against,
-                   Format("%.1f ms", Median(mapMs[0])), Format("%.1f ms", Median(mapMs[k])),
-                   Format("x%.2f", timeRatio), checked ? Format("<= x%.2f", o.TimeBudget) : "-",
+      std::printf(
+          "  per-round ratios to %s: time median %.3f p25-p75 %.3f-%.3f, "
+          "memory median %.3f\n",
+          names[k].c_str(), timeRatio, Quantile(Ratios(mapMs[0], mapMs[k]), 0.25),
+          Quantile(Ratios(mapMs[0], mapMs[k]), 0.75), rssRatio);
+      PrintResult({"start-up: exec to window mapped" + against, Format("%.1f ms", Median(mapMs[0])),
+                   Format("%.1f ms", Median(mapMs[k])), Format("x%.2f", timeRatio),
+                   checked ? Format("<= x%.2f", o.TimeBudget) : "-",
                    !checked || timeRatio <= o.TimeBudget});
       PrintResult({"start-up: peak RSS" + against, Format("%.1f MiB", Median(rssMiB[0])),
                    Format("%.1f MiB", Median(rssMiB[k])), Format("x%.2f", rssRatio),

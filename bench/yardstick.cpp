@@ -14,8 +14,8 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QMainWindow window;
-  window.setWindowTitle(
-      QStringLiteral("XHTML作成支援ソフト「MARKQUILL for XHTML1.1 / CSS1」 Ver." MARKQUILL_VERSION));
+  window.setWindowTitle(QStringLiteral(
+      "XHTML作成支援ソフト「MARKQUILL for XHTML1.1 / CSS1」 Ver." MARKQUILL_VERSION));
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                         Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);

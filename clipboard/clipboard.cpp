@@ -2,9 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <string>
 #include <utility>
 

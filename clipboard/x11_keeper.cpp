@@ -137,8 +137,7 @@ std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::st
   for (std::string& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  int error =
-      posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, envp.data());
+  int error = posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, envp.data());
   if (error != 0)
     error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
@@ -158,8 +157,7 @@ std::optional<std::string> ReadAnswer(int socket, Clock::time_point deadline) {
   std::string answer;
   pollfd fd{socket, POLLIN, 0};
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return std::nullopt;
     const int ready = poll(&fd, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
@@ -277,8 +275,7 @@ class TKeeper {
                     Transfers.size());
         } else if (X.Woken()) {
           signalfd_siginfo received{};
-          if (read(signalFd, &received, sizeof received) != sizeof received)
-            received.ssi_signo = 0;
+          if (read(signalFd, &received, sizeof received) != sizeof received) received.ssi_signo = 0;
           // Ended while idle is the usual end of a session: nothing lost
           // that anyone had asked for.
           if (!Transfers.empty())
@@ -338,8 +335,7 @@ class TKeeper {
       offered.insert(offered.end(), std::begin(Utf8Targets), std::end(Utf8Targets));
       offered.insert(offered.end(), std::begin(Latin1Targets), std::end(Latin1Targets));
       xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
-                          XCB_ATOM_ATOM, 32, static_cast<uint32_t>(offered.size()),
-                          offered.data());
+                          XCB_ATOM_ATOM, 32, static_cast<uint32_t>(offered.size()), offered.data());
     } else if (target == TimestampTarget) {
       xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
                           XCB_ATOM_INTEGER, 32, 1, &Since);
@@ -365,8 +361,7 @@ class TKeeper {
     xcb_flush(X.Connection());
   }
 
-  void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-            const std::string& data) {
+  void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, const std::string& data) {
     xcb_connection_t* c = X.Connection();
     if (data.size() <= Piece) {
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,

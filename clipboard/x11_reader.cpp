@@ -30,8 +30,9 @@ struct TTextTarget {
 // The text targets we take from those the owner lists, best first, read as
 // Qt reads them.
 constexpr TTextTarget TextTargets[] = {
-    {"UTF8_STRING", false}, {"text/plain;charset=utf-8", false}, {"text/plain", false},
-    {"STRING", true},       {"TEXT", true},
+    {"UTF8_STRING", false}, {"text/plain;charset=utf-8", false},
+    {"text/plain", false},  {"STRING", true},
+    {"TEXT", true},
 };
 
 // Asked for without a list when the owner answers no TARGETS or lists none
@@ -110,16 +111,25 @@ class TSelectionRequest {
     const QString target = QString::fromLatin1(asked.data(), static_cast<qsizetype>(asked.size()));
     QString why;
     switch (Why) {
-      case TFailure::Refused: why = QStringLiteral("the owner refused %1"); break;
-      case TFailure::TimedOut: why = QStringLiteral("no whole %1 by the deadline"); break;
-      case TFailure::OwnerGone: why = QStringLiteral("the owner went away during %1"); break;
+      case TFailure::Refused:
+        why = QStringLiteral("the owner refused %1");
+        break;
+      case TFailure::TimedOut:
+        why = QStringLiteral("no whole %1 by the deadline");
+        break;
+      case TFailure::OwnerGone:
+        why = QStringLiteral("the owner went away during %1");
+        break;
       case TFailure::TooLarge:
         why = QStringLiteral("%1 is larger than ") + QString::number(MaxClipboardTextBytes >> 20) +
               QStringLiteral(" MiB");
         break;
-      case TFailure::ConnectionLost: why = QStringLiteral("the X server went away during %1"); break;
+      case TFailure::ConnectionLost:
+        why = QStringLiteral("the X server went away during %1");
+        break;
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - Start);
     qCWarning(ClipboardLog,
               "clipboard read gave up after %lld ms: %s (owner window 0x%x, %zu bytes received)",
               static_cast<long long>(elapsed.count()), qUtf8Printable(why.arg(target)), Owner,

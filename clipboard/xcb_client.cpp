@@ -56,18 +56,20 @@ xcb_timestamp_t TXcbClient::Timestamp(std::optional<Clock::time_point> deadline)
   xcb_change_property(Conn, XCB_PROP_MODE_APPEND, Win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
                       nullptr);
   xcb_flush(Conn);
-  Event event = WaitForEvent([this](const xcb_generic_event_t& e) {
-    if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
-    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-    return notify.window == Win && notify.atom == XCB_ATOM_WM_NAME;
-  }, deadline);
+  Event event = WaitForEvent(
+      [this](const xcb_generic_event_t& e) {
+        if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+        return notify.window == Win && notify.atom == XCB_ATOM_WM_NAME;
+      },
+      deadline);
   return event ? reinterpret_cast<xcb_property_notify_event_t*>(event.get())->time
                : xcb_timestamp_t{XCB_CURRENT_TIME};
 }
 
 xcb_window_t TXcbClient::SelectionOwner(xcb_atom_t selection) {
-  auto reply = Owned(xcb_get_selection_owner_reply(
-      Conn, xcb_get_selection_owner(Conn, selection), nullptr));
+  auto reply =
+      Owned(xcb_get_selection_owner_reply(Conn, xcb_get_selection_owner(Conn, selection), nullptr));
   return reply ? reply->owner : xcb_window_t{XCB_WINDOW_NONE};
 }
 

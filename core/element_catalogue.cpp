@@ -25,8 +25,8 @@ std::string ComposeTag(const TTagFields& f) {
   const TElementEntry& e = ElementCatalogue[static_cast<std::size_t>(f.Row)];
   const std::string* extras[] = {&f.Extra1, &f.Extra2, &f.Extra3, &f.Extra4, &f.Extra5};
 
-  std::size_t size = 2 * e.Name.size() + 64 + f.ClassValue.size() + f.IdValue.size() +
-                     f.StyleValue.size();
+  std::size_t size =
+      2 * e.Name.size() + 64 + f.ClassValue.size() + f.IdValue.size() + f.StyleValue.size();
   for (const std::string* extra : extras) size += extra->size();
   std::string tag;
   tag.reserve(size);

@@ -25,8 +25,8 @@ struct TElementEntry {
 namespace extra_slots {
 inline constexpr std::array<TExtraSlot, 1> A{{{"リンク先URL", "href"}}};
 inline constexpr std::array<TExtraSlot, 1> Blockquote{{{"引用元URL", "cite"}}};
-inline constexpr std::array<TExtraSlot, 4> Img{{
-    {"画像URL", "src"}, {"コメント文", "alt"}, {"幅", "width"}, {"高さ", "height"}}};
+inline constexpr std::array<TExtraSlot, 4> Img{
+    {{"画像URL", "src"}, {"コメント文", "alt"}, {"幅", "width"}, {"高さ", "height"}}};
 // Slot 3 is cellpadding and slot 4 cellspacing, matching their captions; the
 // fifth slot carries the table's summary.
 inline constexpr std::array<TExtraSlot, 5> Table{{{"枠幅", "border"},

@@ -11,8 +11,8 @@ struct THeaderFields {
   std::string Charset;
   bool UseJavaScript = false;
   std::string MetaAuthor, MetaDescription, MetaKeyword, ContactAddress, StyleSheetUrl,
-      DocumentTitle, BaseUrl, ContentsUrl, IndexUrl, ParentUrl, StartUrl, NextUrl,
-      PreviousUrl, LinkColor, VisitedColor, ActiveColor;
+      DocumentTitle, BaseUrl, ContentsUrl, IndexUrl, ParentUrl, StartUrl, NextUrl, PreviousUrl,
+      LinkColor, VisitedColor, ActiveColor;
 };
 
 // The XHTML 1.1 document skeleton, one string per line, 19 to 35 lines.

@@ -12,8 +12,7 @@ std::string ComposeDeclaration(const TDeclarationFields& f) {
   const TPropertyEntry& e = PropertyCatalogue[static_cast<std::size_t>(f.Row)];
 
   std::string text;
-  text.reserve(e.Name.size() + 8 + f.Keyword.size() + f.FirstValue.size() +
-               f.SecondValue.size());
+  text.reserve(e.Name.size() + 8 + f.Keyword.size() + f.FirstValue.size() + f.SecondValue.size());
   text += e.Name;
   text += ": ";
   switch (e.Kind) {

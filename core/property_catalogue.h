@@ -29,11 +29,9 @@ struct TPropertyEntry {
 namespace keywords {
 using namespace std::string_view_literals;
 inline constexpr std::array BackgroundAttachment{"scroll"sv, "fixed"sv};
-inline constexpr std::array BackgroundRepeat{"repeat"sv, "repeat-x"sv, "repeat-y"sv,
-                                             "no-repeat"sv};
-inline constexpr std::array BorderStyle{"none"sv,   "dotted"sv, "dashed"sv,
-                                        "solid"sv,  "double"sv, "groove"sv,
-                                        "ridge"sv,  "inset"sv,  "outset"sv};
+inline constexpr std::array BackgroundRepeat{"repeat"sv, "repeat-x"sv, "repeat-y"sv, "no-repeat"sv};
+inline constexpr std::array BorderStyle{"none"sv,   "dotted"sv, "dashed"sv, "solid"sv, "double"sv,
+                                        "groove"sv, "ridge"sv,  "inset"sv,  "outset"sv};
 inline constexpr std::array Clear{"none"sv, "left"sv, "right"sv, "both"sv};
 inline constexpr std::array Float{"none"sv, "left"sv, "right"sv};
 inline constexpr std::array FontSize{"xx-small"sv, "x-small"sv, "small"sv,   "medium"sv,
@@ -54,7 +52,8 @@ inline constexpr std::array WhiteSpace{"normal"sv, "pre"sv, "nowrap"sv};
 // Alphabetical, except that "width" stands before "white-space".
 inline constexpr std::array<TPropertyEntry, 36> PropertyCatalogue{{
     {"", "", TValueKind::vkNone, "", "", {}},
-    {"background-attachment", "背景画像固定", TValueKind::vkChoice, "", "", keywords::BackgroundAttachment},
+    {"background-attachment", "背景画像固定", TValueKind::vkChoice, "", "",
+     keywords::BackgroundAttachment},
     {"background-color", "背景色", TValueKind::vkVerbatim, "色", "", {}},
     {"background-image", "背景画像", TValueKind::vkVerbatim, "URL", "", {}},
     {"background-position", "背景画像位置", TValueKind::vkPosition, "横(px)", "縦(px)", {}},

@@ -28,8 +28,8 @@ const TTemplateLine Template[] = {
     {TWhen::Always, "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"ja\">", nullptr, ""},
     {TWhen::Always, "<head>", nullptr, ""},
     {TWhen::WhenSet, "  <base href=\"", &F::BaseUrl, "\" />"},
-    {TWhen::Always, "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=",
-     &F::Charset, "\" />"},
+    {TWhen::Always,
+     "  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=", &F::Charset, "\" />"},
     {TWhen::WhenJavaScript,
      "  <meta http-equiv=\"Content-Script-Type\" content=\"text/javascript\" />", nullptr, ""},
     {TWhen::Always, "  <meta http-equiv=\"Content-Style-Type\" content=\"text/css\" />", nullptr,
@@ -37,8 +37,8 @@ const TTemplateLine Template[] = {
     {TWhen::WhenSet, "  <meta name=\"author\" content=\"", &F::MetaAuthor, "\" />"},
     {TWhen::WhenSet, "  <meta name=\"description\" content=\"", &F::MetaDescription, "\" />"},
     {TWhen::WhenSet, "  <meta name=\"keyword\" content=\"", &F::MetaKeyword, "\" />"},
-    {TWhen::Always, "  <meta name=\"generator\" content=\"MARKQUILL for XHTML1.1/CSS1 Ver.2.01\" />",
-     nullptr, ""},
+    {TWhen::Always,
+     "  <meta name=\"generator\" content=\"MARKQUILL for XHTML1.1/CSS1 Ver.2.01\" />", nullptr, ""},
     {TWhen::WhenSet, "  <link rev=\"made\" href=\"mailto:", &F::ContactAddress, "\" />"},
     {TWhen::WhenSet, "  <link rel=\"stylesheet\" href=\"", &F::StyleSheetUrl, "\" />"},
     {TWhen::WhenSet, "  <link rel=\"contents\" href=\"", &F::ContentsUrl, "\" />"},
@@ -96,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t next = 0;
   for (const TTemplateLine& t : Template) {
     const std::string_view value = t.Value ? std::string_view(f.*t.Value) : std::string_view();
-    const bool written = t.When == TWhen::Always ||
-                         (t.When == TWhen::WhenSet && !value.empty()) ||
+    const bool written = t.When == TWhen::Always || (t.When == TWhen::WhenSet && !value.empty()) ||
                          (t.When == TWhen::WhenJavaScript && f.UseJavaScript);
     if (!written) continue;
     expect(next < lines.size(), "a template line is missing");
@@ -112,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = JoinHeaderLines(lines);
   std::size_t at = 0;
   for (const std::string& line : lines) {
-    expect(text.compare(at, line.size(), line) == 0 &&
-               text.compare(at + line.size(), 2, "\r\n") == 0,
-           "joined text is not every line followed by CR LF");
+    expect(
+        text.compare(at, line.size(), line) == 0 && text.compare(at + line.size(), 2, "\r\n") == 0,
+        "joined text is not every line followed by CR LF");
     at += line.size() + 2;
   }
   expect(text.size() == at, "joined text holds more than the lines");

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   TTagFields f;
   f.Row = DrawRow(in, static_cast<int>(ElementCatalogue.size()));
-  std::string* values[] = {&f.ClassValue, &f.IdValue, &f.StyleValue, &f.Extra1, &f.Extra2,
-                           &f.Extra3,     &f.Extra4,  &f.Extra5};
+  std::string* values[] = {&f.ClassValue, &f.IdValue, &f.StyleValue, &f.Extra1,
+                           &f.Extra2,     &f.Extra3,  &f.Extra4,     &f.Extra5};
   for (std::string* value : values) *value = in.ConsumeRandomLengthString(64);
 
   if (!IsRowOf(f.Row, ElementCatalogue.size())) {

@@ -19,8 +19,7 @@ inline void Expect(bool holds, const char* broken, const std::string& composed) 
 
 // Mostly rows at and just past the catalogue's ends, otherwise any int at all.
 inline int DrawRow(FuzzedDataProvider& in, int rowCount) {
-  return in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, rowCount + 1)
-                          : in.ConsumeIntegral<int>();
+  return in.ConsumeBool() ? in.ConsumeIntegralInRange(-2, rowCount + 1) : in.ConsumeIntegral<int>();
 }
 
 inline bool IsRowOf(int row, std::size_t rowCount) {

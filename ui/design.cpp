@@ -22,9 +22,9 @@ void InstallFontSubstitutes() {
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
                                 QStringLiteral("Noto Sans CJK JP"), QStringLiteral("sans-serif")});
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"),
-                               {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
-                                QStringLiteral("monospace")});
+    QFont::insertSubstitutions(
+        QStringLiteral("ＭＳ ゴシック"),
+        {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("monospace")});
     QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans")});
     return true;
   }();
@@ -88,7 +88,8 @@ bool ReadsAsDesigned(const QColor& design, const QColor& page) {
 // nearest tint, or white.
 QColor ReadableShade(const QColor& colour, const QColor& page) {
   const bool dark = Contrast(Qt::white, page) > Contrast(Qt::black, page);
-  for (int lightness = colour.lightness(); lightness >= 0 && lightness <= 255; lightness += dark ? 1 : -1) {
+  for (int lightness = colour.lightness(); lightness >= 0 && lightness <= 255;
+       lightness += dark ? 1 : -1) {
     const QColor shade = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
     if (Contrast(shade, page) >= MinimumContrast) return shade;
   }
@@ -113,8 +114,10 @@ std::optional<qreal> CaptionRoom(const QLabel* label) {
   if (!IsAutoSized(label)) return label->width();
   const int row = label->geometry().center().y();
   std::optional<int> end;
-  for (const QWidget* other : label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (other != label && other->x() > label->x() && other->y() <= row && row <= other->geometry().bottom())
+  for (const QWidget* other :
+       label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (other != label && other->x() > label->x() && other->y() <= row &&
+        row <= other->geometry().bottom())
       end = std::min(end.value_or(other->x()), other->x());
   }
   if (!end) return std::nullopt;
@@ -132,7 +135,8 @@ void FitCaption(QLabel* label) {
   }
   const std::optional<qreal> room = label->text().isEmpty() ? std::nullopt : CaptionRoom(label);
   for (int stretch = QFont::Unstretched - 1;
-       room && QFontMetricsF(font).horizontalAdvance(label->text()) > *room && stretch >= QFont::UltraCondensed;
+       room && QFontMetricsF(font).horizontalAdvance(label->text()) > *room &&
+       stretch >= QFont::UltraCondensed;
        --stretch)
     font.setStretch(stretch);
   if (font != label->font()) label->setFont(font);
@@ -184,11 +188,13 @@ void ApplyDesignValues(QWidget* root) {
   for (QLabel* label : root->findChildren<QLabel*>()) {
     if (IsAutoSized(label)) label->installEventFilter(sizer);
     if (label->palette().isBrushSet(QPalette::Active, QPalette::WindowText))
-      label->setProperty(DesignColourProperty, label->palette().color(QPalette::Active, QPalette::WindowText));
+      label->setProperty(DesignColourProperty,
+                         label->palette().color(QPalette::Active, QPalette::WindowText));
   }
 }
 
-void FollowColourScheme(QWidget* root, const QPalette& scheme, const std::function<QColor()>& pageColour) {
+void FollowColourScheme(QWidget* root, const QPalette& scheme,
+                        const std::function<QColor()>& pageColour) {
   const QColor window = scheme.color(QPalette::Active, QPalette::Window);
   QColor page;
   for (QLabel* label : root->findChildren<QLabel*>()) {

@@ -37,7 +37,8 @@ void ApplyDesignValues(QWidget* root);
 // WCAG AA, its black the scheme's text colour. `pageColour` gives the colour
 // the pages are painted in; it is asked only where the window's colour
 // leaves the answer open.
-void FollowColourScheme(QWidget* root, const QPalette& scheme, const std::function<QColor()>& pageColour);
+void FollowColourScheme(QWidget* root, const QPalette& scheme,
+                        const std::function<QColor()>& pageColour);
 
 // Sets a label's caption, fitted to the room the design gives it.
 void SetCaption(QLabel* label, const QString& caption);

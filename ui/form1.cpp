@@ -2,12 +2,12 @@
 
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <exception>
 
 #include "application.h"
@@ -168,7 +168,9 @@ void TForm1::FitWindow() {
   PlaceHelpWindow();
 }
 
-QMargins TForm1::FrameMargins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
+QMargins TForm1::FrameMargins() const {
+  return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
 
 // Painting the pages aside costs start-up time, which is spent only where
 // the window's colour leaves the labels' colours open.

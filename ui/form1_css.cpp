@@ -1,8 +1,8 @@
 // The CSS panel, right of the divider on the TAG/CSS page.
 #include "design.h"
 #include "form1.h"
-#include "text.h"
 #include "property_catalogue.h"
+#include "text.h"
 
 void TForm1::InitCssPanel() {
   TPageWidgets& pages = Pages();

@@ -55,9 +55,9 @@ void TForm1::Button2Click() {
   pages.ComboBox1->setCurrentIndex(0);
   pages.ComboBox2->setCurrentIndex(1);
   ShowStartOfCharsetLists();
-  for (QLineEdit* edit : {pages.Edit1, pages.Edit2, pages.Edit3, pages.Edit4, pages.Edit5,
-                          pages.Edit6, pages.Edit7, pages.Edit8, pages.Edit9, pages.Edit10,
-                          pages.Edit11, pages.Edit12, pages.Edit13, pages.Edit14, pages.Edit15,
-                          pages.Edit16})
+  for (QLineEdit* edit :
+       {pages.Edit1, pages.Edit2, pages.Edit3, pages.Edit4, pages.Edit5, pages.Edit6, pages.Edit7,
+        pages.Edit8, pages.Edit9, pages.Edit10, pages.Edit11, pages.Edit12, pages.Edit13,
+        pages.Edit14, pages.Edit15, pages.Edit16})
     edit->clear();
 }

@@ -1,7 +1,9 @@
 // The CLIPBOARD page: the output view and the clipboard transfer.
 #include "form1.h"
 
-void TForm1::SetClipboard(std::unique_ptr<TClipboard> clipboard) { Clipboard = std::move(clipboard); }
+void TForm1::SetClipboard(std::unique_ptr<TClipboard> clipboard) {
+  Clipboard = std::move(clipboard);
+}
 
 std::optional<QString> TForm1::KeepClipboardText() { return Clipboard->KeepText(); }
 

@@ -130,15 +130,20 @@ QTextCharFormat Marked(QChar lineBreak) {
 const QTextCharFormat& FormatFor(QStringView lineBreak) {
   static const QTextCharFormat typed;
   static const QTextCharFormat marked[] = {Marked(u'\n'), Marked(u'\r'),
-                                           Marked(QChar::ParagraphSeparator),
-                                           Marked(QChar(0xFDD0)), Marked(QChar(0xFDD1))};
+                                           Marked(QChar::ParagraphSeparator), Marked(QChar(0xFDD0)),
+                                           Marked(QChar(0xFDD1))};
   if (lineBreak.size() != 1) return typed;  // CR LF, or no break at all
   switch (lineBreak.front().unicode()) {
-    case u'\n': return marked[0];
-    case u'\r': return marked[1];
-    case QChar::ParagraphSeparator: return marked[2];
-    case 0xFDD0: return marked[3];
-    default: return marked[4];
+    case u'\n':
+      return marked[0];
+    case u'\r':
+      return marked[1];
+    case QChar::ParagraphSeparator:
+      return marked[2];
+    case 0xFDD0:
+      return marked[3];
+    default:
+      return marked[4];
   }
 }
 
@@ -243,8 +248,12 @@ void TOutputMemo::SetText(const QString& text) {
 void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& after) {
   const QList<qsizetype> old = LineStarts(before), now = LineStarts(after);
   const qsizetype oldLines = old.size() - 1, nowLines = now.size() - 1;
-  auto oldLine = [&](qsizetype i) { return QStringView(before).sliced(old[i], old[i + 1] - old[i]); };
-  auto nowLine = [&](qsizetype i) { return QStringView(after).sliced(now[i], now[i + 1] - now[i]); };
+  auto oldLine = [&](qsizetype i) {
+    return QStringView(before).sliced(old[i], old[i + 1] - old[i]);
+  };
+  auto nowLine = [&](qsizetype i) {
+    return QStringView(after).sliced(now[i], now[i + 1] - now[i]);
+  };
   qsizetype head = 0;
   while (head < oldLines && head < nowLines && oldLine(head) == nowLine(head)) ++head;
   qsizetype tail = 0;

@@ -14,8 +14,9 @@ namespace {
 QString Whole(const std::string& bytes, bool latin1) {
   std::string_view text = bytes;
   if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-  QStringDecoder decoder(latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8,
-                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  QStringDecoder decoder(
+      latin1 ? QStringConverter::Latin1 : QStringConverter::Utf8,
+      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   return decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
@@ -33,10 +34,22 @@ QString InPieces(const std::string& bytes, bool latin1, const std::vector<std::s
 // Text that mixes ASCII, every length of UTF-8 sequence, and bytes that make
 // none: lone continuations, cut and overlong sequences, surrogates, NUL.
 std::string RandomBytes(QRandomGenerator& random) {
-  static const std::vector<std::string> parts = {
-      "a", "line\r\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF",
-      "\x80", "\xBF", "\xC3", "\xE6\x97", "\xF0\x9F\x98", "\xC0\xAF", "\xED\xA0\x80",
-      "\xF4\x90\x80\x80", "\xFF", std::string(1, '\0')};
+  static const std::vector<std::string> parts = {"a",
+                                                 "line\r\n",
+                                                 "\xC3\xA9",
+                                                 "\xE6\x97\xA5",
+                                                 "\xF0\x9F\x98\x80",
+                                                 "\xEF\xBB\xBF",
+                                                 "\x80",
+                                                 "\xBF",
+                                                 "\xC3",
+                                                 "\xE6\x97",
+                                                 "\xF0\x9F\x98",
+                                                 "\xC0\xAF",
+                                                 "\xED\xA0\x80",
+                                                 "\xF4\x90\x80\x80",
+                                                 "\xFF",
+                                                 std::string(1, '\0')};
   std::string bytes;
   const int count = random.bounded(40);
   for (int i = 0; i < count; ++i) bytes += parts[random.bounded(static_cast<int>(parts.size()))];

@@ -143,11 +143,11 @@ TEST(ComposeHeader, EachOptionalFieldAddsOnlyItsLineInPlace) {
 
 TEST(ComposeHeader, LineCountFollowsTheSetFieldsOverAllSubsets) {
   std::string THeaderFields::*const optional[] = {
-      &THeaderFields::MetaAuthor,   &THeaderFields::MetaDescription, &THeaderFields::MetaKeyword,
-      &THeaderFields::ContactAddress, &THeaderFields::StyleSheetUrl, &THeaderFields::BaseUrl,
-      &THeaderFields::ContentsUrl,  &THeaderFields::IndexUrl,        &THeaderFields::ParentUrl,
-      &THeaderFields::StartUrl,     &THeaderFields::NextUrl,         &THeaderFields::PreviousUrl,
-      &THeaderFields::LinkColor,    &THeaderFields::VisitedColor,    &THeaderFields::ActiveColor,
+      &THeaderFields::MetaAuthor,     &THeaderFields::MetaDescription, &THeaderFields::MetaKeyword,
+      &THeaderFields::ContactAddress, &THeaderFields::StyleSheetUrl,   &THeaderFields::BaseUrl,
+      &THeaderFields::ContentsUrl,    &THeaderFields::IndexUrl,        &THeaderFields::ParentUrl,
+      &THeaderFields::StartUrl,       &THeaderFields::NextUrl,         &THeaderFields::PreviousUrl,
+      &THeaderFields::LinkColor,      &THeaderFields::VisitedColor,    &THeaderFields::ActiveColor,
   };
   constexpr unsigned kCount = std::size(optional);
   for (unsigned mask = 0; mask < (1u << (kCount + 1)); mask += 7) {  // a spread of subsets
@@ -174,7 +174,10 @@ TEST(ComposeHeader, ValuesPassVerbatim) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"charset euc-jp line 1", {.Charset = "EUC-JP"}, 0, R"(<?xml version="1.0" encoding="EUC-JP"?>)"},
+      {"charset euc-jp line 1",
+       {.Charset = "EUC-JP"},
+       0,
+       R"(<?xml version="1.0" encoding="EUC-JP"?>)"},
       {"charset euc-jp line 7",
        {.Charset = "EUC-JP"},
        5,

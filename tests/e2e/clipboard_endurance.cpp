@@ -99,7 +99,8 @@ class TestClipboardEndurance : public QObject {
           break;
       }
       const QString text = memo->Text();
-      QVERIFY2(text.contains(expectedPart), qPrintable(QStringLiteral("clip %1: %2").arg(i).arg(text)));
+      QVERIFY2(text.contains(expectedPart),
+               qPrintable(QStringLiteral("clip %1: %2").arg(i).arg(text)));
       QCOMPARE(QGuiApplication::clipboard()->text(), text);
       QCOMPARE(pages->ActivePage(), form->findChild<QWidget*>("TabSheet4"));
       if (i % 23 == 22 || i == clips - 1) {
@@ -114,8 +115,13 @@ class TestClipboardEndurance : public QObject {
             R"({"figure": "endurance", "clips": %1, "warm_up": %2, "verified_by_xclip": %3, )"
             R"("bytes_verified": %4, "rss_after_warm_up_kib": %5, "rss_growth_kib": %6, )"
             R"("longest_click_ms": %7})")
-            .arg(clips).arg(warmUp).arg(verified).arg(verifiedBytes).arg(warmResident)
-            .arg(growth).arg(longestMs)
+            .arg(clips)
+            .arg(warmUp)
+            .arg(verified)
+            .arg(verifiedBytes)
+            .arg(warmResident)
+            .arg(growth)
+            .arg(longestMs)
             .toUtf8();
     qInfo("%s", figures.constData());
     if (const QString path = qEnvironmentVariable("MARKQUILL_FIGURES"); !path.isEmpty()) {
@@ -123,7 +129,8 @@ class TestClipboardEndurance : public QObject {
       QVERIFY(file.open(QIODevice::Append));
       file.write(figures + '\n');
     }
-    QVERIFY2(growth < 2048, qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growth)));
+    QVERIFY2(growth < 2048,
+             qPrintable(QStringLiteral("resident memory grew by %1 KiB").arg(growth)));
   }
 
  private:
@@ -151,8 +158,7 @@ class TestClipboardEndurance : public QObject {
   // answer it.
   QByteArray ReadByAnotherProgram() {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {"-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
+    xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-o", "-t", "UTF8_STRING"});
     if (!xclip.waitForStarted()) return "xclip did not start";
     if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) {
       xclip.kill();

@@ -48,8 +48,9 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
-#include <chrono>
+#include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -106,8 +106,8 @@ Owned<xcb_generic_event_t> NextWithin(const std::function<bool(const xcb_generic
       if (wanted(raw)) return event;
     }
     if (xcb_connection_has_error(connection)) std::exit(1);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return nullptr;
     pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));
@@ -143,8 +143,8 @@ void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
   xcb_flush(connection);
 }
 
-void Put(xcb_window_t target, xcb_atom_t property, xcb_atom_t type, uint8_t format,
-         uint32_t count, const void* data) {
+void Put(xcb_window_t target, xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count,
+         const void* data) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, target, property, type, format, count,
                       data);
   xcb_flush(connection);
@@ -261,9 +261,8 @@ int ReadPaused(const char* path) {
   xcb_convert_selection(connection, window, Atom("CLIPBOARD"), Atom("UTF8_STRING"), property,
                         XCB_CURRENT_TIME);
   constexpr std::chrono::seconds PieceTimeout{10};
-  auto notify =
-      NextWithin([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_NOTIFY; },
-                 PieceTimeout);
+  auto notify = NextWithin(
+      [](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_NOTIFY; }, PieceTimeout);
   if (!notify ||
       reinterpret_cast<xcb_selection_notify_event_t*>(notify.get())->property == XCB_ATOM_NONE) {
     Say("refused");
@@ -271,11 +270,11 @@ int ReadPaused(const char* path) {
   }
   xcb_atom_t type = XCB_ATOM_NONE;
   auto take = [&] {
-    Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         UINT32_MAX / 4),
-        nullptr));
+    Owned<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 1, window, property,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                               nullptr));
     if (!reply) std::exit(1);
     type = reply->type;
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -308,7 +307,8 @@ int ReadPaused(const char* path) {
     if (piece.empty()) break;
     text += piece;
   }
-  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
   Say("read " + std::to_string(text.size()));
   return 0;
 }
@@ -322,10 +322,11 @@ std::string FetchClipboard() {
   auto event = Next([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_NOTIFY; });
   if (reinterpret_cast<xcb_selection_notify_event_t*>(event.get())->property == XCB_ATOM_NONE)
     return std::string();
-  Owned<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
-      nullptr));
+  Owned<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 1, window, property,
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                             nullptr));
   if (!reply) return std::string();
   return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                      xcb_get_property_value_length(reply.get()));
@@ -335,10 +336,9 @@ std::string FetchClipboard() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  const std::string modes[] = {"silent",       "incr-dies",     "incr-trickle", "manager",
-                               "no-targets",   "unlisted-text", "string-only",  "utf8-refused",
-                               "refuses-all",
-                               "flood",        "flood-announced", "flood-appended"};
+  const std::string modes[] = {"silent",      "incr-dies",     "incr-trickle",    "manager",
+                               "no-targets",  "unlisted-text", "string-only",     "utf8-refused",
+                               "refuses-all", "flood",         "flood-announced", "flood-appended"};
   const bool reader = mode == "read-paused" && argc == 3;
   const bool offer = mode == "offer" && argc == 4;
   if (!reader && !offer && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
@@ -363,7 +363,8 @@ int main(int argc, char** argv) {
 
   std::string saved;  // the manager's copy
   for (;;) {
-    auto event = Next([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_REQUEST; });
+    auto event =
+        Next([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_REQUEST; });
     const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event.get());
     Say("request " + AtomName(request.target) + " at " + std::to_string(request.time));
     if (mode == "silent") continue;
@@ -414,8 +415,8 @@ int main(int argc, char** argv) {
       const std::string piece(8 << 20, 'x');
       Put(request.requestor, request.property, utf8, 8, 0, nullptr);
       for (int i = 0; i < 10; ++i)
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor,
-                            request.property, utf8, 8, piece.size(), piece.data());
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor, request.property,
+                            utf8, 8, piece.size(), piece.data());
       Notify(request, request.property);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();

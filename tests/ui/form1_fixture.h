@@ -33,7 +33,8 @@ inline QString Escaped(const QString& text) {
 
 // Latin-1 text is typed key by key; Japanese arrives as an input method's commit.
 inline void Type(QWidget* widget, const QString& text) {
-  const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+  const bool latin1 =
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
   if (latin1) {
     QTest::keyClicks(widget, text);
   } else {
@@ -65,7 +66,9 @@ inline QStringList PanelState(QWidget* page, bool tagPanel) {
     if (auto* list = qobject_cast<QComboBox*>(w)) {
       QStringList items;
       for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
-      line += QStringLiteral(" #%1 '%2' [%3]").arg(list->currentIndex()).arg(list->currentText(), items.join('|'));
+      line += QStringLiteral(" #%1 '%2' [%3]")
+                  .arg(list->currentIndex())
+                  .arg(list->currentText(), items.join('|'));
     }
     state << line;
   }
@@ -73,16 +76,16 @@ inline QStringList PanelState(QWidget* page, bool tagPanel) {
 }
 
 // The helpers report failures through QTest; these stop the test there.
-#define PICK(list, entry)                       \
-  do {                                          \
-    Pick(list, entry);                          \
-    if (QTest::currentTestFailed()) return;     \
+#define PICK(list, entry)                   \
+  do {                                      \
+    Pick(list, entry);                      \
+    if (QTest::currentTestFailed()) return; \
   } while (false)
 
-#define EXPECT_PUBLISHED(text)                  \
-  do {                                          \
-    ExpectPublished(text);                      \
-    if (QTest::currentTestFailed()) return;     \
+#define EXPECT_PUBLISHED(text)              \
+  do {                                      \
+    ExpectPublished(text);                  \
+    if (QTest::currentTestFailed()) return; \
   } while (false)
 
 // Base of the test classes. No Q_OBJECT: it has no slots, and QtTest runs

@@ -3,6 +3,7 @@
 // (scripts/screenshots), so that frames and fonts are those a user sees.
 #include <xcb/xcb.h>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QTest>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 
 #include "form1.h"

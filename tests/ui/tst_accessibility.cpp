@@ -74,19 +74,30 @@ class TestAccessibility : public QObject {
     for (auto [widget, name] : header)
       QTest::addRow("HEADER %s", widget) << none << none << widget << QString::fromUtf8(name);
 
-    QTest::newRow("TAG list") << none << none << "ComboBox3" << "TAG";
-    QTest::newRow("TAG Class") << none << none << "Edit17" << "Class";
-    QTest::newRow("TAG Id") << none << none << "Edit18" << "Id";
-    QTest::newRow("TAG Style") << none << none << "Edit19" << "Style";
+    QTest::newRow("TAG list") << none << none << "ComboBox3"
+                              << "TAG";
+    QTest::newRow("TAG Class") << none << none << "Edit17"
+                               << "Class";
+    QTest::newRow("TAG Id") << none << none << "Edit18"
+                            << "Id";
+    QTest::newRow("TAG Style") << none << none << "Edit19"
+                               << "Style";
     // The slot captions are set when an element is picked; the names follow them.
-    QTest::newRow("img slot 1") << QStringList{"img"} << none << "Edit20" << "画像URL";
-    QTest::newRow("img slot 2") << QStringList{"img"} << none << "Edit21" << "コメント文";
-    QTest::newRow("img slot 3") << QStringList{"img"} << none << "Edit22" << "幅";
-    QTest::newRow("img slot 4") << QStringList{"img"} << none << "Edit23" << "高さ";
-    QTest::newRow("table fifth slot") << QStringList{"table"} << none << "Edit26" << "要約";
-    QTest::newRow("img, then td") << QStringList{"img", "td"} << none << "Edit21" << "行結合数";
+    QTest::newRow("img slot 1") << QStringList{"img"} << none << "Edit20"
+                                << "画像URL";
+    QTest::newRow("img slot 2") << QStringList{"img"} << none << "Edit21"
+                                << "コメント文";
+    QTest::newRow("img slot 3") << QStringList{"img"} << none << "Edit22"
+                                << "幅";
+    QTest::newRow("img slot 4") << QStringList{"img"} << none << "Edit23"
+                                << "高さ";
+    QTest::newRow("table fifth slot") << QStringList{"table"} << none << "Edit26"
+                                      << "要約";
+    QTest::newRow("img, then td") << QStringList{"img", "td"} << none << "Edit21"
+                                  << "行結合数";
 
-    QTest::newRow("CSS list") << none << none << "ComboBox4" << "CSS";
+    QTest::newRow("CSS list") << none << none << "ComboBox4"
+                              << "CSS";
     // The keyword list has no caption of its own; the property's description titles it.
     QTest::newRow("CSS keywords") << none << QStringList{"border-style"} << "ComboBox5"
                                   << "枠スタイル";
@@ -94,17 +105,20 @@ class TestAccessibility : public QObject {
                                     << "横(px)";
     QTest::newRow("position second") << none << QStringList{"background-position"} << "Edit25"
                                      << "縦(px)";
-    QTest::newRow("position, then font-size") << none
-                                              << QStringList{"background-position", "font-size"}
-                                              << "Edit25" << "orサイズ(pt)";
+    QTest::newRow("position, then font-size")
+        << none << QStringList{"background-position", "font-size"} << "Edit25"
+        << "orサイズ(pt)";
 
     const char* buttons[][2] = {
-        {"Button1", "HEADER CLIP"},    {"Button2", "HEADER CLEAR"},   {"Button3", "TAG CLIP"},
-        {"Button4", "TAG CLEAR"},      {"Button5", "CSS CLIP"},       {"Button6", "CSS CLEAR"},
-        {"Button7", "CLIPBOARD READ"}, {"Button8", "CLIPBOARD CLIP"}, {"Button9", "CLIPBOARD CLEAR"},
+        {"Button1", "HEADER CLIP"},     {"Button2", "HEADER CLEAR"},
+        {"Button3", "TAG CLIP"},        {"Button4", "TAG CLEAR"},
+        {"Button5", "CSS CLIP"},        {"Button6", "CSS CLEAR"},
+        {"Button7", "CLIPBOARD READ"},  {"Button8", "CLIPBOARD CLIP"},
+        {"Button9", "CLIPBOARD CLEAR"},
     };
     for (auto [widget, name] : buttons) QTest::newRow(name) << none << none << widget << name;
-    QTest::newRow("output view") << none << none << "Memo1" << "CLIPBOARD";
+    QTest::newRow("output view") << none << none << "Memo1"
+                                 << "CLIPBOARD";
   }
   void namedByCaption() {
     QFETCH(QStringList, elements);

@@ -42,7 +42,8 @@ class TestClipboardPage : public QObject {
       QString Text;
       QString Shown;
     } const owners[] = {
-        {"text", TOwner::Text, QStringLiteral("theirs\r\n日本語"), QStringLiteral("theirs\r\n日本語")},
+        {"text", TOwner::Text, QStringLiteral("theirs\r\n日本語"),
+         QStringLiteral("theirs\r\n日本語")},
         {"empty text", TOwner::Text, QString(), QString()},
         {"no text", TOwner::NoText, QString(), QString()},
         {"refuses", TOwner::Refuses, QString(), QString()},

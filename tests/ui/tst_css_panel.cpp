@@ -102,39 +102,44 @@ void TestCssPanel::PickShowsInputsOfKind_data() {
   QTest::addColumn<QString>("secondCaption");
 
   const QStringList none;
-  QTest::newRow("color") << none << "color" << u"フォント色"_s << none << true << u"色"_s << false << "";
-  QTest::newRow("border-style")
-      << none << "border-style" << u"枠スタイル"_s
-      << QStringList{"", "none", "dotted", "dashed", "solid", "double", "groove", "ridge", "inset", "outset"}
-      << false << "" << false << "";
+  QTest::newRow("color") << none << "color" << u"フォント色"_s << none << true << u"色"_s << false
+                         << "";
+  QTest::newRow("border-style") << none << "border-style" << u"枠スタイル"_s
+                                << QStringList{"",       "none",   "dotted", "dashed", "solid",
+                                               "double", "groove", "ridge",  "inset",  "outset"}
+                                << false << "" << false << "";
   QTest::newRow("font-size") << none << "font-size" << u"フォントサイズ"_s
-                             << QStringList{"", "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"}
+                             << QStringList{"",       "xx-small", "x-small", "small",
+                                            "medium", "large",    "x-large", "xx-large"}
                              << false << "" << true << u"orサイズ(pt)"_s;
-  QTest::newRow("background-position") << none << "background-position" << u"背景画像位置"_s << none << true
-                                       << u"横(px)"_s << true << u"縦(px)"_s;
-  QTest::newRow("margin") << none << "margin" << u"上下左右マージン"_s << none << true << u"マージン(px)"_s << false << "";
-  QTest::newRow("padding-top") << none << "padding-top" << u"上間隔"_s << none << true << u"間隔(px)"_s << false << "";
-  QTest::newRow("white-space, fullwidth comma") << none << "white-space" << u"空白，改行処理"_s
-                                                << QStringList{"", "normal", "pre", "nowrap"} << false << "" << false
-                                                << "";
-  QTest::newRow("height after width") << QStringList{"width"} << "height" << u"高さ"_s << none << true
-                                      << u"高さ(px)"_s << false << "";
+  QTest::newRow("background-position") << none << "background-position" << u"背景画像位置"_s << none
+                                       << true << u"横(px)"_s << true << u"縦(px)"_s;
+  QTest::newRow("margin") << none << "margin" << u"上下左右マージン"_s << none << true
+                          << u"マージン(px)"_s << false << "";
+  QTest::newRow("padding-top") << none << "padding-top" << u"上間隔"_s << none << true
+                               << u"間隔(px)"_s << false << "";
+  QTest::newRow("white-space, fullwidth comma")
+      << none << "white-space" << u"空白，改行処理"_s << QStringList{"", "normal", "pre", "nowrap"}
+      << false << "" << false << "";
+  QTest::newRow("height after width") << QStringList{"width"} << "height" << u"高さ"_s << none
+                                      << true << u"高さ(px)"_s << false << "";
   QTest::newRow("letter-spacing after text-align")
-      << QStringList{"text-align"} << "letter-spacing" << u"文字間隔"_s << none << true << u"間隔(px)"_s << false
-      << "";
+      << QStringList{"text-align"} << "letter-spacing" << u"文字間隔"_s << none << true
+      << u"間隔(px)"_s << false << "";
   QTest::newRow("text-align again, afresh")
       << QStringList{"text-align", "letter-spacing"} << "text-align" << u"横位置揃え"_s
       << QStringList{"", "left", "right", "center", "justify"} << false << "" << false << "";
-  QTest::newRow("color after font-size") << QStringList{"font-size"} << "color" << u"フォント色"_s << none << true
-                                         << u"色"_s << false << "";
+  QTest::newRow("color after font-size") << QStringList{"font-size"} << "color" << u"フォント色"_s
+                                         << none << true << u"色"_s << false << "";
   QTest::newRow("font-size after background-position")
       << QStringList{"background-position"} << "font-size" << u"フォントサイズ"_s
-      << QStringList{"", "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"} << false << ""
-      << true << u"orサイズ(pt)"_s;
-  QTest::newRow("empty entry after font-size") << QStringList{"font-size"} << "" << "" << none << false << "" << false
-                                               << "";
+      << QStringList{"", "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large"}
+      << false << "" << true << u"orサイズ(pt)"_s;
+  QTest::newRow("empty entry after font-size") << QStringList{"font-size"} << ""
+                                               << "" << none << false << "" << false << "";
   QTest::newRow("empty entry after background-position")
-      << QStringList{"background-position"} << "" << "" << none << false << "" << false << "";
+      << QStringList{"background-position"} << ""
+      << "" << none << false << "" << false << "";
 }
 
 // After a pick exactly the inputs of the property's kind are shown, with
@@ -191,21 +196,66 @@ void TestCssPanel::ClipPublishesDeclaration_data() {
   QTest::addColumn<QString>("second");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("color example") << "color" << "" << "#ffffff" << "" << "color: #ffffff";
-  QTest::newRow("border-style, nothing picked") << "border-style" << "" << "" << "" << "border-style: ";
-  QTest::newRow("border-style solid") << "border-style" << "solid" << "" << "" << "border-style: solid";
-  QTest::newRow("font-size typed") << "font-size" << "" << "" << "12" << "font-size: 12pt";
-  QTest::newRow("font-size keyword and typed") << "font-size" << "large" << "" << "12" << "font-size: large";
-  QTest::newRow("background-position") << "background-position" << "" << "10" << "20"
+  QTest::newRow("color example") << "color"
+                                 << ""
+                                 << "#ffffff"
+                                 << ""
+                                 << "color: #ffffff";
+  QTest::newRow("border-style, nothing picked") << "border-style"
+                                                << ""
+                                                << ""
+                                                << ""
+                                                << "border-style: ";
+  QTest::newRow("border-style solid") << "border-style"
+                                      << "solid"
+                                      << ""
+                                      << ""
+                                      << "border-style: solid";
+  QTest::newRow("font-size typed") << "font-size"
+                                   << ""
+                                   << ""
+                                   << "12"
+                                   << "font-size: 12pt";
+  QTest::newRow("font-size keyword and typed") << "font-size"
+                                               << "large"
+                                               << ""
+                                               << "12"
+                                               << "font-size: large";
+  QTest::newRow("background-position") << "background-position"
+                                       << ""
+                                       << "10"
+                                       << "20"
                                        << "background-position: 10px 20px";
-  QTest::newRow("background-position, first only") << "background-position" << "" << "10" << ""
+  QTest::newRow("background-position, first only") << "background-position"
+                                                   << ""
+                                                   << "10"
+                                                   << ""
                                                    << "background-position: 10px px";
-  QTest::newRow("width") << "width" << "" << "100" << "" << "width: 100px";
-  QTest::newRow("width, empty") << "width" << "" << "" << "" << "width: px";
-  QTest::newRow("margin, leading space") << "margin" << "" << " 5" << "" << "margin:  5px";
-  QTest::newRow("font-family, verbatim") << "font-family" << "" << "Arial, sans-serif" << ""
+  QTest::newRow("width") << "width"
+                         << ""
+                         << "100"
+                         << ""
+                         << "width: 100px";
+  QTest::newRow("width, empty") << "width"
+                                << ""
+                                << ""
+                                << ""
+                                << "width: px";
+  QTest::newRow("margin, leading space") << "margin"
+                                         << ""
+                                         << " 5"
+                                         << ""
+                                         << "margin:  5px";
+  QTest::newRow("font-family, verbatim") << "font-family"
+                                         << ""
+                                         << "Arial, sans-serif"
+                                         << ""
                                          << "font-family: Arial, sans-serif";
-  QTest::newRow("nothing picked") << "" << "" << "" << "" << ": ";
+  QTest::newRow("nothing picked") << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << ": ";
 }
 
 // Also: CLIP leaves the panel as it was, going back to the page shows the
@@ -312,16 +362,20 @@ void TestCssPanel::TabOrder_data() {
   QTest::addColumn<QStringList>("picks");
   QTest::addColumn<QStringList>("order");
 
-  QTest::newRow("nothing picked") << QStringList{} << QStringList{"ComboBox4", "Button5", "Button6"};
+  QTest::newRow("nothing picked") << QStringList{}
+                                  << QStringList{"ComboBox4", "Button5", "Button6"};
   QTest::newRow("border-style") << QStringList{"border-style"}
                                 << QStringList{"ComboBox4", "ComboBox5", "Button5", "Button6"};
-  QTest::newRow("color") << QStringList{"color"} << QStringList{"ComboBox4", "Edit24", "Button5", "Button6"};
-  QTest::newRow("background-position") << QStringList{"background-position"}
-                                       << QStringList{"ComboBox4", "Edit24", "Edit25", "Button5", "Button6"};
+  QTest::newRow("color") << QStringList{"color"}
+                         << QStringList{"ComboBox4", "Edit24", "Button5", "Button6"};
+  QTest::newRow("background-position")
+      << QStringList{"background-position"}
+      << QStringList{"ComboBox4", "Edit24", "Edit25", "Button5", "Button6"};
   QTest::newRow("font-size") << QStringList{"font-size"}
-                             << QStringList{"ComboBox4", "ComboBox5", "Edit25", "Button5", "Button6"};
-  QTest::newRow("empty entry after font-size") << QStringList{"font-size", ""}
-                                               << QStringList{"ComboBox4", "Button5", "Button6"};
+                             << QStringList{"ComboBox4", "ComboBox5", "Edit25", "Button5",
+                                            "Button6"};
+  QTest::newRow("empty entry after font-size")
+      << QStringList{"font-size", ""} << QStringList{"ComboBox4", "Button5", "Button6"};
 }
 
 void TestCssPanel::TabOrder() {

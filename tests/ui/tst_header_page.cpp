@@ -30,7 +30,14 @@ const QString StartHeader = QStringLiteral(
 
 // Line numbers, from 0, of the start header's lines that the cases change or
 // insert before.
-enum StartLine { XmlLine = 0, ContentTypeLine = 5, StyleTypeLine = 6, GeneratorLine = 7, TitleLine = 8, StyleEndLine = 11 };
+enum StartLine {
+  XmlLine = 0,
+  ContentTypeLine = 5,
+  StyleTypeLine = 6,
+  GeneratorLine = 7,
+  TitleLine = 8,
+  StyleEndLine = 11
+};
 
 QStringList StartLines() {
   QStringList lines = StartHeader.split(QStringLiteral("\r\n"));
@@ -48,7 +55,8 @@ QString WithCharset(const QString& charset) {
   QStringList lines = StartLines();
   lines[XmlLine] = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(charset);
   lines[ContentTypeLine] =
-      QStringLiteral("  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />").arg(charset);
+      QStringLiteral("  <meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
+          .arg(charset);
   return Joined(lines);
 }
 
@@ -72,7 +80,8 @@ QString WithTitle(const QString& title) {
   return Joined(lines);
 }
 
-const QString ScriptTypeLine = QStringLiteral("  <meta http-equiv=\"Content-Script-Type\" content=\"text/javascript\" />");
+const QString ScriptTypeLine =
+    QStringLiteral("  <meta http-equiv=\"Content-Script-Type\" content=\"text/javascript\" />");
 
 // What a user can see of each input on the page, one line per input.
 QStringList PageState(QWidget* page) {
@@ -81,33 +90,39 @@ QStringList PageState(QWidget* page) {
     if (auto* edit = qobject_cast<QLineEdit*>(w))
       state << QStringLiteral("%1 '%2'").arg(w->objectName(), edit->text());
     if (auto* list = qobject_cast<QComboBox*>(w))
-      state << QStringLiteral("%1 #%2 '%3'").arg(w->objectName()).arg(list->currentIndex()).arg(list->currentText());
+      state << QStringLiteral("%1 #%2 '%3'")
+                   .arg(w->objectName())
+                   .arg(list->currentIndex())
+                   .arg(list->currentText());
   }
   return state;
 }
 
-const char* const EditNames[] = {"Edit1", "Edit2",  "Edit3",  "Edit4",  "Edit5",  "Edit6",  "Edit7",  "Edit8",
-                                 "Edit9", "Edit10", "Edit11", "Edit12", "Edit13", "Edit14", "Edit15", "Edit16"};
+const char* const EditNames[] = {"Edit1",  "Edit2",  "Edit3",  "Edit4",  "Edit5",  "Edit6",
+                                 "Edit7",  "Edit8",  "Edit9",  "Edit10", "Edit11", "Edit12",
+                                 "Edit13", "Edit14", "Edit15", "Edit16"};
 
 // Every edit holding its own name, so that two edits read into each other's
 // fields show as two lines that differ.
-const QString EveryEditHeader = WithLines({
-    {ContentTypeLine, R"(  <base href="Edit7" />)"},
-    {GeneratorLine, R"(  <meta name="author" content="Edit1" />)"},
-    {GeneratorLine, R"(  <meta name="description" content="Edit2" />)"},
-    {GeneratorLine, R"(  <meta name="keyword" content="Edit3" />)"},
-    {TitleLine, R"(  <link rev="made" href="mailto:Edit4" />)"},
-    {TitleLine, R"(  <link rel="stylesheet" href="Edit5" />)"},
-    {TitleLine, R"(  <link rel="contents" href="Edit8" />)"},
-    {TitleLine, R"(  <link rel="index" href="Edit9" />)"},
-    {TitleLine, R"(  <link rel="parent" href="Edit10" />)"},
-    {TitleLine, R"(  <link rel="start" href="Edit11" />)"},
-    {TitleLine, R"(  <link rel="next" href="Edit12" />)"},
-    {TitleLine, R"(  <link rel="prev" href="Edit13" />)"},
-    {StyleEndLine, "    a:link { color: Edit14 }"},
-    {StyleEndLine, "    a:visited { color: Edit15 }"},
-    {StyleEndLine, "    a:active { color: Edit16 }"},
-}).replace(QStringLiteral("<title></title>"), QStringLiteral("<title>Edit6</title>"));
+const QString EveryEditHeader =
+    WithLines({
+                  {ContentTypeLine, R"(  <base href="Edit7" />)"},
+                  {GeneratorLine, R"(  <meta name="author" content="Edit1" />)"},
+                  {GeneratorLine, R"(  <meta name="description" content="Edit2" />)"},
+                  {GeneratorLine, R"(  <meta name="keyword" content="Edit3" />)"},
+                  {TitleLine, R"(  <link rev="made" href="mailto:Edit4" />)"},
+                  {TitleLine, R"(  <link rel="stylesheet" href="Edit5" />)"},
+                  {TitleLine, R"(  <link rel="contents" href="Edit8" />)"},
+                  {TitleLine, R"(  <link rel="index" href="Edit9" />)"},
+                  {TitleLine, R"(  <link rel="parent" href="Edit10" />)"},
+                  {TitleLine, R"(  <link rel="start" href="Edit11" />)"},
+                  {TitleLine, R"(  <link rel="next" href="Edit12" />)"},
+                  {TitleLine, R"(  <link rel="prev" href="Edit13" />)"},
+                  {StyleEndLine, "    a:link { color: Edit14 }"},
+                  {StyleEndLine, "    a:visited { color: Edit15 }"},
+                  {StyleEndLine, "    a:active { color: Edit16 }"},
+              })
+        .replace(QStringLiteral("<title></title>"), QStringLiteral("<title>Edit6</title>"));
 
 enum class Action { None, PickByArrowKeys, TypeIntoList, TypeIntoEdit, TypeIntoEveryEdit };
 
@@ -189,27 +204,37 @@ void TestHeaderPage::ClipPublishesHeader_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("right after start") << Action::None << "" << "" << StartHeader;
+  QTest::newRow("right after start") << Action::None << ""
+                                     << "" << StartHeader;
   QTest::newRow("javascript used") << Action::PickByArrowKeys << "ComboBox2" << u"使う"_s
                                    << WithLine(StyleTypeLine, ScriptTypeLine);
-  QTest::newRow("utf-8 picked") << Action::PickByArrowKeys << "ComboBox1" << "UTF-8" << WithCharset("UTF-8");
-  QTest::newRow("euc-jp picked") << Action::PickByArrowKeys << "ComboBox1" << "EUC-JP" << WithCharset("EUC-JP");
-  QTest::newRow("unlisted charset typed in small letters") << Action::TypeIntoList << "ComboBox1" << "us-ascii"
-                                                           << WithCharset("us-ascii");
-  QTest::newRow("listed charset typed in small letters") << Action::TypeIntoList << "ComboBox1" << "utf-8"
-                                                         << WithCharset("utf-8");
-  QTest::newRow("charset emptied") << Action::TypeIntoList << "ComboBox1" << "" << WithCharset("");
-  QTest::newRow("title only") << Action::TypeIntoEdit << "Edit6" << "A & B" << WithTitle("A & B");
-  QTest::newRow("title in Japanese") << Action::TypeIntoEdit << "Edit6" << u"会社案内"_s << WithTitle(u"会社案内"_s);
-  QTest::newRow("link colour only") << Action::TypeIntoEdit << "Edit14" << "#0000ff"
-                                    << WithLine(StyleEndLine, "    a:link { color: #0000ff }");
-  QTest::newRow("author of spaces") << Action::TypeIntoEdit << "Edit1" << "   "
-                                    << WithLine(GeneratorLine, R"(  <meta name="author" content="   " />)");
-  QTest::newRow("base url only") << Action::TypeIntoEdit << "Edit7" << " x"
-                                 << WithLine(ContentTypeLine, R"(  <base href=" x" />)");
-  QTest::newRow("previous only") << Action::TypeIntoEdit << "Edit13" << "p.html"
+  QTest::newRow("utf-8 picked") << Action::PickByArrowKeys << "ComboBox1"
+                                << "UTF-8" << WithCharset("UTF-8");
+  QTest::newRow("euc-jp picked") << Action::PickByArrowKeys << "ComboBox1"
+                                 << "EUC-JP" << WithCharset("EUC-JP");
+  QTest::newRow("unlisted charset typed in small letters") << Action::TypeIntoList << "ComboBox1"
+                                                           << "us-ascii" << WithCharset("us-ascii");
+  QTest::newRow("listed charset typed in small letters") << Action::TypeIntoList << "ComboBox1"
+                                                         << "utf-8" << WithCharset("utf-8");
+  QTest::newRow("charset emptied") << Action::TypeIntoList << "ComboBox1"
+                                   << "" << WithCharset("");
+  QTest::newRow("title only") << Action::TypeIntoEdit << "Edit6"
+                              << "A & B" << WithTitle("A & B");
+  QTest::newRow("title in Japanese")
+      << Action::TypeIntoEdit << "Edit6" << u"会社案内"_s << WithTitle(u"会社案内"_s);
+  QTest::newRow("link colour only")
+      << Action::TypeIntoEdit << "Edit14"
+      << "#0000ff" << WithLine(StyleEndLine, "    a:link { color: #0000ff }");
+  QTest::newRow("author of spaces")
+      << Action::TypeIntoEdit << "Edit1"
+      << "   " << WithLine(GeneratorLine, R"(  <meta name="author" content="   " />)");
+  QTest::newRow("base url only") << Action::TypeIntoEdit << "Edit7"
+                                 << " x" << WithLine(ContentTypeLine, R"(  <base href=" x" />)");
+  QTest::newRow("previous only") << Action::TypeIntoEdit << "Edit13"
+                                 << "p.html"
                                  << WithLine(TitleLine, R"(  <link rel="prev" href="p.html" />)");
-  QTest::newRow("every edit, each its own name") << Action::TypeIntoEveryEdit << "" << "" << EveryEditHeader;
+  QTest::newRow("every edit, each its own name") << Action::TypeIntoEveryEdit << ""
+                                                 << "" << EveryEditHeader;
 }
 
 // Also: CLIP leaves the page as it was, going back to it shows the same
@@ -302,7 +327,8 @@ void TestHeaderPage::ClearTouchesNothingElse() {
 void TestHeaderPage::TabOrder() {
   QStringList order{"ComboBox1", "ComboBox2"};
   for (const char* name : EditNames) order << QString::fromLatin1(name);
-  order << "Button1" << "Button2";
+  order << "Button1"
+        << "Button2";
 
   Charset->setFocus(Qt::TabFocusReason);
   QStringList visited{FocusName()};

@@ -42,7 +42,9 @@ QPalette MidGrey(const QColor& window) {
 
 // WCAG 2's relative luminance and contrast ratio.
 double Luminance(const QColor& c) {
-  const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  const auto linear = [](double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
   return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
 }
 
@@ -72,7 +74,8 @@ TInk InkIn(const QImage& image, const QRect& area) {
     if (it.value() > most) most = it.value(), background = it.key();
   QColor text = QColor(background);
   for (auto it = counts.begin(); it != counts.end(); ++it)
-    if (Contrast(QColor(it.key()), QColor(background)) > Contrast(text, QColor(background))) text = QColor(it.key());
+    if (Contrast(QColor(it.key()), QColor(background)) > Contrast(text, QColor(background)))
+      text = QColor(it.key());
   return {text, QColor(background)};
 }
 
@@ -80,9 +83,15 @@ TInk InkIn(const QImage& image, const QRect& area) {
 // window text.
 const QHash<QString, QColor>& DesignColours() {
   static const QHash<QString, QColor> colours = {
-      {"Label1", Qt::black},  {"Label2", Qt::black},  {"Label3", Qt::black},
-      {"Label4", Qt::black},  {"Label5", Qt::black},  {"Label22", Qt::black},
-      {"Label31", Qt::black}, {"Label23", QColor(0x00, 0x00, 0xff)}, {"Label32", QColor(0x00, 0x80, 0x00)},
+      {"Label1", Qt::black},
+      {"Label2", Qt::black},
+      {"Label3", Qt::black},
+      {"Label4", Qt::black},
+      {"Label5", Qt::black},
+      {"Label22", Qt::black},
+      {"Label31", Qt::black},
+      {"Label23", QColor(0x00, 0x00, 0xff)},
+      {"Label32", QColor(0x00, 0x80, 0x00)},
   };
   return colours;
 }
@@ -98,8 +107,9 @@ enum class Scheme { AsStarted, StylesOwn, BreezeDark, Grey8c, Grey76 };
 
 // What a user can bring a page to: each state shows other controls and
 // captions.
-const QStringList States = {"TITLE",     "HEADER",        "TAG img", "TAG table, CSS font-size",
-                            "CSS background-position", "CLIPBOARD"};
+const QStringList States = {
+    "TITLE",    "HEADER", "TAG img", "TAG table, CSS font-size", "CSS background-position",
+    "CLIPBOARD"};
 
 }  // namespace
 
@@ -162,11 +172,21 @@ void TestLooks::cleanup() {
 void TestLooks::UseLook(const QString& style, Scheme scheme) {
   QApplication::setStyle(style);
   switch (scheme) {
-    case Scheme::AsStarted: QApplication::setPalette(StartPalette); break;
-    case Scheme::StylesOwn: QApplication::setPalette(QApplication::style()->standardPalette()); break;
-    case Scheme::BreezeDark: QApplication::setPalette(BreezeDark()); break;
-    case Scheme::Grey8c: QApplication::setPalette(MidGrey(QColor(0x8c, 0x8c, 0x8c))); break;
-    case Scheme::Grey76: QApplication::setPalette(MidGrey(QColor(0x76, 0x76, 0x76))); break;
+    case Scheme::AsStarted:
+      QApplication::setPalette(StartPalette);
+      break;
+    case Scheme::StylesOwn:
+      QApplication::setPalette(QApplication::style()->standardPalette());
+      break;
+    case Scheme::BreezeDark:
+      QApplication::setPalette(BreezeDark());
+      break;
+    case Scheme::Grey8c:
+      QApplication::setPalette(MidGrey(QColor(0x8c, 0x8c, 0x8c)));
+      break;
+    case Scheme::Grey76:
+      QApplication::setPalette(MidGrey(QColor(0x76, 0x76, 0x76)));
+      break;
   }
 }
 
@@ -206,8 +226,8 @@ void TestLooks::PagesWholeAndReadable() {
   // Fusion and Windows draw the tab row no taller than Windows did, in the
   // fonts of the design's metrics.
   const QString name = QApplication::style()->name();
-  if (DesignMetrics() &&
-      (name.compare("Fusion", Qt::CaseInsensitive) == 0 || name.compare("Windows", Qt::CaseInsensitive) == 0)) {
+  if (DesignMetrics() && (name.compare("Fusion", Qt::CaseInsensitive) == 0 ||
+                          name.compare("Windows", Qt::CaseInsensitive) == 0)) {
     QCOMPARE(Pages->geometry(), QRect(6, 0, 780, 113));
     QCOMPARE(Form->frameGeometry(), QRect(0, 0, 800, 164));
   }
@@ -228,20 +248,29 @@ void TestLooks::PagesWholeAndReadable() {
 void TestLooks::CheckPageWhole(const QString& state) {
   QWidget* page = Pages->currentWidget();
   const QString where = state + QStringLiteral(": ");
-  QVERIFY2(page->width() >= DesignPageArea.width() && page->height() >= DesignPageArea.height(),
-           qPrintable(where + QStringLiteral("page %1 x %2").arg(page->width()).arg(page->height())));
+  QVERIFY2(
+      page->width() >= DesignPageArea.width() && page->height() >= DesignPageArea.height(),
+      qPrintable(where + QStringLiteral("page %1 x %2").arg(page->width()).arg(page->height())));
   const QRect onWindow(page->mapTo(Form, QPoint()), page->size());
   QVERIFY2(Form->rect().contains(onWindow),
            qPrintable(where + QStringLiteral("page at %1,%2 in a window of %3 x %4")
-                                  .arg(onWindow.x()).arg(onWindow.y()).arg(Form->width()).arg(Form->height())));
-  QVERIFY2(!onWindow.intersects(Form->menuBar()->geometry()), qPrintable(where + "page under the menu bar"));
+                                  .arg(onWindow.x())
+                                  .arg(onWindow.y())
+                                  .arg(Form->width())
+                                  .arg(Form->height())));
+  QVERIFY2(!onWindow.intersects(Form->menuBar()->geometry()),
+           qPrintable(where + "page under the menu bar"));
   for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!control->isVisibleTo(page)) continue;
     QVERIFY2(page->rect().contains(control->geometry()),
              qPrintable(where + QStringLiteral("%1 at %2,%3 %4 x %5 on a page of %6 x %7")
                                     .arg(control->objectName())
-                                    .arg(control->x()).arg(control->y()).arg(control->width()).arg(control->height())
-                                    .arg(page->width()).arg(page->height())));
+                                    .arg(control->x())
+                                    .arg(control->y())
+                                    .arg(control->width())
+                                    .arg(control->height())
+                                    .arg(page->width())
+                                    .arg(page->height())));
   }
 }
 
@@ -270,15 +299,18 @@ void TestLooks::CheckLabelsReadable(const QString& state) {
     if (!label->isVisibleTo(page) || label->text().isEmpty()) continue;
     const QRect logical(label->mapTo(Form, QPoint()), label->size());
     const QRect area(QPoint(std::ceil(logical.left() * scale), std::ceil(logical.top() * scale)),
-                     QPoint(std::floor((logical.right() + 1) * scale) - 1, std::floor((logical.bottom() + 1) * scale) - 1));
+                     QPoint(std::floor((logical.right() + 1) * scale) - 1,
+                            std::floor((logical.bottom() + 1) * scale) - 1));
     const TInk ink = InkIn(grab, area);
     const double contrast = Contrast(ink.Text, ink.Background);
-    const QString what = QStringLiteral("%1: %2 in %3 on %4, %5 : 1")
-                             .arg(state, label->objectName(), ink.Text.name(), ink.Background.name())
-                             .arg(contrast, 0, 'f', 2);
+    const QString what =
+        QStringLiteral("%1: %2 in %3 on %4, %5 : 1")
+            .arg(state, label->objectName(), ink.Text.name(), ink.Background.name())
+            .arg(contrast, 0, 'f', 2);
     // Antialiasing leaves the strokes of small text a shade off their colour.
     const auto near = [&](const QColor& colour) {
-      return std::abs(ink.Text.red() - colour.red()) <= 16 && std::abs(ink.Text.green() - colour.green()) <= 16 &&
+      return std::abs(ink.Text.red() - colour.red()) <= 16 &&
+             std::abs(ink.Text.green() - colour.green()) <= 16 &&
              std::abs(ink.Text.blue() - colour.blue()) <= 16;
     };
     const auto design = DesignColours().constFind(label->objectName());
@@ -307,7 +339,8 @@ void TestLooks::CheckLabelsReadable(const QString& state) {
       // Black or white where no shade or tint of the hue reads.
       const bool sameHue = drawn.hslHue() < 0 ? drawn == (dark ? Qt::white : Qt::black)
                                               : std::abs(drawn.hslHue() - design->hslHue()) <= 2;
-      QVERIFY2(sameHue && (dark ? drawn.lightness() >= design->lightness() : drawn.lightness() <= design->lightness()),
+      QVERIFY2(sameHue && (dark ? drawn.lightness() >= design->lightness()
+                                : drawn.lightness() <= design->lightness()),
                qPrintable(designed + QStringLiteral(", given ") + drawn.name()));
     }
   }
@@ -339,7 +372,8 @@ void TestLooks::SchemeChangeIsFollowedBothWays() {
 
 // Adwaita's tab row is taller than Fusion's.
 void TestLooks::StyleChangeIsFollowedBothWays() {
-  if (!QStyleFactory::keys().contains("Adwaita", Qt::CaseInsensitive)) QSKIP("no Adwaita style here");
+  if (!QStyleFactory::keys().contains("Adwaita", Qt::CaseInsensitive))
+    QSKIP("no Adwaita style here");
   UseLook("Fusion", Scheme::StylesOwn);
   OpenForm();
   if (QTest::currentTestFailed()) return;
@@ -350,7 +384,8 @@ void TestLooks::StyleChangeIsFollowedBothWays() {
     QCoreApplication::processEvents();
     CheckPageWhole(QStringLiteral("CLIPBOARD under ") + style);
     if (QTest::currentTestFailed()) return;
-    if (DesignMetrics() && QLatin1String(style) == "Fusion") QCOMPARE(Pages->geometry(), QRect(6, 0, 780, 113));
+    if (DesignMetrics() && QLatin1String(style) == "Fusion")
+      QCOMPARE(Pages->geometry(), QRect(6, 0, 780, 113));
     CheckLabelsReadable(QStringLiteral("CLIPBOARD under ") + style);
     if (QTest::currentTestFailed()) return;
   }
@@ -374,7 +409,8 @@ void TestLooks::CaptionsClearOfControls_data() {
   QTest::addColumn<QString>("style");
   QTest::addColumn<QString>("state");
   for (const QString& style : QStyleFactory::keys())
-    for (const QString& state : States) QTest::addRow("%s, %s", qPrintable(style), qPrintable(state)) << style << state;
+    for (const QString& state : States)
+      QTest::addRow("%s, %s", qPrintable(style), qPrintable(state)) << style << state;
 }
 
 // Each caption's text, as its label lays it out, stays within the label's
@@ -398,19 +434,23 @@ void TestLooks::CaptionsClearOfControls() {
     auto* label = qobject_cast<QLabel*>(control);
     if (!label) return QRectF(control->geometry());
     const QFontMetricsF metrics(label->font());
-    const QRectF line = metrics.boundingRect(QRectF(label->contentsRect()), int(label->alignment()), label->text());
+    const QRectF line =
+        metrics.boundingRect(QRectF(label->contentsRect()), int(label->alignment()), label->text());
     const QRectF ink = metrics.tightBoundingRect(label->text());
     // The captions are single lines, laid out across their advance.
     const qreal advance = metrics.horizontalAdvance(label->text());
     const QRectF room = label->contentsRect();
-    const qreal left = label->alignment() & Qt::AlignHCenter ? room.x() + (room.width() - advance) / 2
+    const qreal left = label->alignment() & Qt::AlignHCenter
+                           ? room.x() + (room.width() - advance) / 2
                        : label->alignment() & Qt::AlignRight ? room.right() + 1 - advance
                                                              : room.x();
-    return QRectF(left, line.y() + metrics.ascent() + ink.y(), advance, ink.height()).translated(label->pos());
+    return QRectF(left, line.y() + metrics.ascent() + ink.y(), advance, ink.height())
+        .translated(label->pos());
   };
   QList<QWidget*> controls;
   for (QWidget* control : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    if (control->isVisibleTo(page) && !(qobject_cast<QLabel*>(control) && qobject_cast<QLabel*>(control)->text().isEmpty()))
+    if (control->isVisibleTo(page) &&
+        !(qobject_cast<QLabel*>(control) && qobject_cast<QLabel*>(control)->text().isEmpty()))
       controls << control;
   // Within a hundredth of a pixel, which no antialiased stroke shows.
   constexpr qreal slack = 0.01;
@@ -418,16 +458,26 @@ void TestLooks::CaptionsClearOfControls() {
     auto* label = qobject_cast<QLabel*>(control);
     if (!label) continue;
     const QRectF text = extent(label);
-    const QString what = QStringLiteral("%1 '%2' in %3, %4 x %5 at %6,%7")
-                             .arg(label->objectName(), label->text(), QFontInfo(label->font()).family())
-                             .arg(text.width()).arg(text.height()).arg(text.x()).arg(text.y());
-    QVERIFY2(text.left() >= label->x() - slack && text.right() <= label->x() + label->width() + slack,
-             qPrintable(what + QStringLiteral(": cut by its label, %1 px wide at x %2").arg(label->width()).arg(label->x())));
+    const QString what =
+        QStringLiteral("%1 '%2' in %3, %4 x %5 at %6,%7")
+            .arg(label->objectName(), label->text(), QFontInfo(label->font()).family())
+            .arg(text.width())
+            .arg(text.height())
+            .arg(text.x())
+            .arg(text.y());
+    QVERIFY2(
+        text.left() >= label->x() - slack && text.right() <= label->x() + label->width() + slack,
+        qPrintable(what + QStringLiteral(": cut by its label, %1 px wide at x %2")
+                              .arg(label->width())
+                              .arg(label->x())));
     for (QWidget* other : controls) {
       if (other == label) continue;
       const QRectF covered = text.intersected(extent(other));
-      QVERIFY2(covered.width() <= slack || covered.height() <= slack,
-               qPrintable(what + QStringLiteral(": %1 px under %2").arg(covered.width()).arg(other->objectName())));
+      QVERIFY2(
+          covered.width() <= slack || covered.height() <= slack,
+          qPrintable(
+              what +
+              QStringLiteral(": %1 px under %2").arg(covered.width()).arg(other->objectName())));
     }
   }
 }

@@ -71,11 +71,16 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QKeySequence>("shortcut");
-    QTest::newRow("quit") << "MenuQuit" << "終了(&Q)" << QKeySequence(Qt::Key_F10);
-    QTest::newRow("front") << "MenuFG" << "常に手前に表示(&F)" << QKeySequence();
-    QTest::newRow("title") << "Menu0" << "TITLE" << QKeySequence();
-    QTest::newRow("clipboard") << "Menu3" << "CLIPBOARD" << QKeySequence();
-    QTest::newRow("help") << "MenuHelp2" << "ヘルプ(&H)" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("quit") << "MenuQuit"
+                          << "終了(&Q)" << QKeySequence(Qt::Key_F10);
+    QTest::newRow("front") << "MenuFG"
+                           << "常に手前に表示(&F)" << QKeySequence();
+    QTest::newRow("title") << "Menu0"
+                           << "TITLE" << QKeySequence();
+    QTest::newRow("clipboard") << "Menu3"
+                               << "CLIPBOARD" << QKeySequence();
+    QTest::newRow("help") << "MenuHelp2"
+                          << "ヘルプ(&H)" << QKeySequence(Qt::Key_F1);
   }
   void menusAndShortcuts() {
     QFETCH(QString, action);
@@ -94,15 +99,33 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("face");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("Label1") << "" << "Label1" << "IPAPGothic" << 16 << true;
-    QTest::newRow("Label2") << "" << "Label2" << "Liberation Sans" << 32 << true;
-    QTest::newRow("Label4") << "" << "Label4" << "Liberation Sans" << 21 << true;
-    QTest::newRow("Label3") << "" << "Label3" << "Liberation Sans" << 12 << false;
-    QTest::newRow("Label5") << "" << "Label5" << "Liberation Sans" << 12 << false;
-    QTest::newRow("Label22") << "" << "Label22" << "Liberation Sans" << 16 << true;
-    QTest::newRow("Edit1") << "" << "Edit1" << "IPAPGothic" << 12 << false;
-    QTest::newRow("Memo1") << "" << "Memo1" << "IPAGothic" << 12 << false;
-    QTest::newRow("help") << "Form2" << "Memo1" << "IPAGothic" << 12 << false;
+    QTest::newRow("Label1") << ""
+                            << "Label1"
+                            << "IPAPGothic" << 16 << true;
+    QTest::newRow("Label2") << ""
+                            << "Label2"
+                            << "Liberation Sans" << 32 << true;
+    QTest::newRow("Label4") << ""
+                            << "Label4"
+                            << "Liberation Sans" << 21 << true;
+    QTest::newRow("Label3") << ""
+                            << "Label3"
+                            << "Liberation Sans" << 12 << false;
+    QTest::newRow("Label5") << ""
+                            << "Label5"
+                            << "Liberation Sans" << 12 << false;
+    QTest::newRow("Label22") << ""
+                             << "Label22"
+                             << "Liberation Sans" << 16 << true;
+    QTest::newRow("Edit1") << ""
+                           << "Edit1"
+                           << "IPAPGothic" << 12 << false;
+    QTest::newRow("Memo1") << ""
+                           << "Memo1"
+                           << "IPAGothic" << 12 << false;
+    QTest::newRow("help") << "Form2"
+                          << "Memo1"
+                          << "IPAGothic" << 12 << false;
   }
   void designFonts() {
     QFETCH(QString, window);
@@ -135,10 +158,14 @@ class TestMainWindow : public QObject {
   void pagesAskedForBeforeTheFirstFrame_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("shows");
-    QTest::newRow("HEADER") << "Menu1" << "ComboBox1";
-    QTest::newRow("TAG/CSS") << "Menu2" << "Button6";
-    QTest::newRow("CLIPBOARD") << "Menu3" << "Memo1";
-    QTest::newRow("help") << "MenuHelp2" << "Form2";
+    QTest::newRow("HEADER") << "Menu1"
+                            << "ComboBox1";
+    QTest::newRow("TAG/CSS") << "Menu2"
+                             << "Button6";
+    QTest::newRow("CLIPBOARD") << "Menu3"
+                               << "Memo1";
+    QTest::newRow("help") << "MenuHelp2"
+                          << "Form2";
   }
   void pagesAskedForBeforeTheFirstFrame() {
     QFETCH(QString, action);
@@ -166,15 +193,22 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("page");
     QTest::addColumn<bool>("refreshes");
-    QTest::newRow("menu TITLE") << "Menu0" << "TabSheet1" << false;
-    QTest::newRow("menu HEADER") << "Menu1" << "TabSheet2" << false;
-    QTest::newRow("menu TAG/CSS") << "Menu2" << "TabSheet3" << false;
-    QTest::newRow("menu CLIPBOARD") << "Menu3" << "TabSheet4" << false;
-    QTest::newRow("tab click") << "click 3" << "TabSheet4" << true;
-    QTest::newRow("ctrl+tab") << "ctrl+tab" << "TabSheet2" << true;
-    QTest::newRow("ctrl+shift+tab wraps") << "ctrl+shift+tab" << "TabSheet4" << true;
-    QTest::newRow("ctrl+tab from pick-only list") << "ctrl+tab in ComboBox3" << "TabSheet4"
-                                                  << true;
+    QTest::newRow("menu TITLE") << "Menu0"
+                                << "TabSheet1" << false;
+    QTest::newRow("menu HEADER") << "Menu1"
+                                 << "TabSheet2" << false;
+    QTest::newRow("menu TAG/CSS") << "Menu2"
+                                  << "TabSheet3" << false;
+    QTest::newRow("menu CLIPBOARD") << "Menu3"
+                                    << "TabSheet4" << false;
+    QTest::newRow("tab click") << "click 3"
+                               << "TabSheet4" << true;
+    QTest::newRow("ctrl+tab") << "ctrl+tab"
+                              << "TabSheet2" << true;
+    QTest::newRow("ctrl+shift+tab wraps") << "ctrl+shift+tab"
+                                          << "TabSheet4" << true;
+    QTest::newRow("ctrl+tab from pick-only list") << "ctrl+tab in ComboBox3"
+                                                  << "TabSheet4" << true;
   }
   void pageChangeRule() {
     QFETCH(QString, how);
@@ -197,8 +231,8 @@ class TestMainWindow : public QObject {
       QTest::keyClick(list, Qt::Key_Tab, Qt::ControlModifier);
     }
     QCOMPARE(pages->ActivePage(), Page(page));
-    QCOMPARE(memo->Text(), refreshes ? QStringLiteral("on the clipboard")
-                                     : QStringLiteral("in the view"));
+    QCOMPARE(memo->Text(),
+             refreshes ? QStringLiteral("on the clipboard") : QStringLiteral("in the view"));
   }
 
   void readClipClear() {
@@ -329,7 +363,8 @@ class TestMainWindow : public QObject {
   void helpTextLayout() {
     const QString text = help->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
     const QStringList lines = text.split(QLatin1Char('\n'));
-    QCOMPARE(lines.first(), QStringLiteral("XHTML作成支援ソフト「MARKQUILL for XHTML1.1/CSS1」Ver.2.02"));
+    QCOMPARE(lines.first(),
+             QStringLiteral("XHTML作成支援ソフト「MARKQUILL for XHTML1.1/CSS1」Ver.2.02"));
     QCOMPARE(lines.last(), QString());  // the text ends with an empty line
     for (const QString& line : lines)
       QVERIFY2(Columns(line) <= 73, qPrintable(QStringLiteral("too wide: ") + line));

@@ -72,10 +72,12 @@ void TestOutputMemo::SetTextReadsBackExactly_data() {
   QTest::newRow("cr only") << QStringLiteral("a\rb\r\rc\r");
   QTest::newRow("mixed breaks") << QStringLiteral("a\r\nb\nc\rd\n\re\r\r\nf");
   QTest::newRow("nbsp") << QStringLiteral("a") + Nbsp + QStringLiteral("b ") + Nbsp + Nbsp;
-  QTest::newRow("u2028 u2029")
-      << QStringLiteral("a") + LineSep + QStringLiteral("b") + ParaSep + QStringLiteral("c");
+  QTest::newRow("u2028 u2029") << QStringLiteral("a") + LineSep + QStringLiteral("b") + ParaSep +
+                                      QStringLiteral("c");
   QTest::newRow("tab") << QStringLiteral("\ta\t\tb\t");
-  QTest::newRow("control characters") << QStringLiteral("a\x01\x0b\x0c\x1f" "b");
+  QTest::newRow("control characters") << QStringLiteral(
+      "a\x01\x0b\x0c\x1f"
+      "b");
   QTest::newRow("japanese") << QStringLiteral(u"表のセル(B)\r\n列結合数　行結合数");
   QTest::newRow("astral") << QStringLiteral(u"\U0001F600 \U00020BB7野家 \U0001D11E");
   QTest::newRow("spaces only") << QStringLiteral("   ");
@@ -128,9 +130,9 @@ void TestOutputMemo::SetTextReplacesEverything() {
 // A text set after another reuses the lines they share; whatever the two are,
 // the view must end up as if the second had been set alone.
 void TestOutputMemo::AnyTextAfterAnyOtherShowsAsSet() {
-  const QString pieces[] = {QStringLiteral("<p>"), QStringLiteral("a"), QStringLiteral(u"表"),
-                            QString(Nbsp), QString(LineSep), QStringLiteral("\r\n"),
-                            QStringLiteral("\n"), QStringLiteral("\r"), QString(ParaSep),
+  const QString pieces[] = {QStringLiteral("<p>"),  QStringLiteral("a"),   QStringLiteral(u"表"),
+                            QString(Nbsp),          QString(LineSep),      QStringLiteral("\r\n"),
+                            QStringLiteral("\n"),   QStringLiteral("\r"),  QString(ParaSep),
                             QString(QChar(0xFDD0)), QString(QChar(0xFDD1))};
   QRandomGenerator random(20261212);
   auto randomText = [&] {
@@ -246,9 +248,11 @@ void TestOutputMemo::NewTextStopsTheFill() {
 void TestOutputMemo::LongWordsWrapAnywhere_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<bool>("anywhere");
-  QTest::newRow("header lines") << QStringLiteral("<meta name=\"keyword\" />\r\n").repeated(500) << false;
+  QTest::newRow("header lines") << QStringLiteral("<meta name=\"keyword\" />\r\n").repeated(500)
+                                << false;
   QTest::newRow("a long URL") << QStringLiteral("http://example.jp/") + QString(900, u'a') << false;
-  QTest::newRow("Japanese without spaces") << QStringLiteral(u"日本語の段落。").repeated(1000) << false;
+  QTest::newRow("Japanese without spaces")
+      << QStringLiteral(u"日本語の段落。").repeated(1000) << false;
   QTest::newRow("a word of 1000") << QStringLiteral("a ") + QString(1000, u'x') + u' ' << false;
   QTest::newRow("a word of 1001") << QStringLiteral("a ") + QString(1001, u'x') << true;
   QTest::newRow("a word of 1001 after short ones")
@@ -264,8 +268,8 @@ void TestOutputMemo::LongWordsWrapAnywhere() {
   QFETCH(QString, text);
   QFETCH(bool, anywhere);
   Memo->SetText(text);
-  QCOMPARE(Memo->wordWrapMode(), anywhere ? QTextOption::WrapAnywhere
-                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  QCOMPARE(Memo->wordWrapMode(),
+           anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   QVERIFY(Memo->Text() == text);
   Memo->SetText(QStringLiteral("short"));
   QCOMPARE(Memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -293,7 +297,8 @@ void TestOutputMemo::TypedLinesAreJoinedByCrLf() {
 }
 
 void TestOutputMemo::EditKeepsUntouchedCharacters() {
-  const QString line1 = QStringLiteral("a") + Nbsp + QStringLiteral("b") + LineSep + QStringLiteral("c");
+  const QString line1 =
+      QStringLiteral("a") + Nbsp + QStringLiteral("b") + LineSep + QStringLiteral("c");
   const QString line2 = QStringLiteral(u"\t\U0001F600表");
   Memo->SetText(line1 + QStringLiteral("\n") + line2 + QStringLiteral("\r"));
   Memo->moveCursor(QTextCursor::End);
@@ -375,10 +380,13 @@ void Act(TOutputMemo* memo, const QString& action, const QString& input) {
 // The same edit on a plain string: what the user should get.
 QString Edited(QString text, qsizetype from, qsizetype to, const QString& action,
                const QString& input) {
-  const auto crlfAt = [&](qsizetype i) { return i >= 0 && text.mid(i, 2) == QLatin1String("\r\n"); };
+  const auto crlfAt = [&](qsizetype i) {
+    return i >= 0 && text.mid(i, 2) == QLatin1String("\r\n");
+  };
   if (action == QLatin1String("delete") && from == to && to < text.size())
     to += crlfAt(from) ? 2 : 1;
-  if (action == QLatin1String("backspace") && from == to && from > 0) from -= crlfAt(from - 2) ? 2 : 1;
+  if (action == QLatin1String("backspace") && from == to && from > 0)
+    from -= crlfAt(from - 2) ? 2 : 1;
   QString inserted = input;
   if (action.endsWith(QLatin1String("enter"))) inserted = QStringLiteral("\r\n");
   if (action == QLatin1String("delete") || action == QLatin1String("backspace")) inserted.clear();
@@ -402,18 +410,21 @@ void TestOutputMemo::EditsChangeOnlyWhatTheyEdit_data() {
   row("type at the text's start", QStringLiteral("|ab\ncd\r"), "type", xyz);
   row("type at the text's end", QStringLiteral("ab\ncd\r|"), "type", xyz);
   row("type among U+00A0, U+2028 and tab",
-      QStringLiteral("a") + Nbsp + QStringLiteral("|") + LineSep + QStringLiteral("\tb\nc"), "type", xyz);
+      QStringLiteral("a") + Nbsp + QStringLiteral("|") + LineSep + QStringLiteral("\tb\nc"), "type",
+      xyz);
 
   row("Delete joins across CR LF", QStringLiteral("ab|\r\ncd\nef"), "delete", {});
   row("Delete joins across LF", QStringLiteral("ab\r\ncd|\nef\r\n"), "delete", {});
   row("Delete joins across CR", QStringLiteral("ab\ncd|\ref\n"), "delete", {});
-  row("Delete joins across U+2029", QStringLiteral("ab\ncd|") + ps + QStringLiteral("ef\r"), "delete", {});
+  row("Delete joins across U+2029", QStringLiteral("ab\ncd|") + ps + QStringLiteral("ef\r"),
+      "delete", {});
   row("Delete an empty line's break", QStringLiteral("ab\n|\r\ncd\ref"), "delete", {});
   row("Delete the break before an empty line", QStringLiteral("ab|\n\r\ncd"), "delete", {});
   row("Backspace joins across CR LF", QStringLiteral("ab\ncd\r\n|ef\n"), "backspace", {});
   row("Backspace joins across LF", QStringLiteral("ab\r\ncd\n|ef\r\n"), "backspace", {});
   row("Backspace joins across CR", QStringLiteral("ab\ncd\r|ef\n"), "backspace", {});
-  row("Backspace joins across U+2029", QStringLiteral("ab\r\ncd") + ps + QStringLiteral("|ef\n"), "backspace", {});
+  row("Backspace joins across U+2029", QStringLiteral("ab\r\ncd") + ps + QStringLiteral("|ef\n"),
+      "backspace", {});
   row("Backspace joins onto an empty line", QStringLiteral("ab\n\r|cd\ref"), "backspace", {});
   row("Backspace in a line", QStringLiteral("ab\nc|d\r"), "backspace", {});
 
@@ -421,13 +432,17 @@ void TestOutputMemo::EditsChangeOnlyWhatTheyEdit_data() {
   row("Enter splits a CR line", QStringLiteral("ab\rc|d\ref"), "enter", {});
   row("Enter at an LF line's start", QStringLiteral("ab\n|cd\nef"), "enter", {});
   row("Enter at an LF line's end", QStringLiteral("ab\ncd|\nef"), "enter", {});
-  row("Enter on an empty line after U+2029", QStringLiteral("ab") + ps + QStringLiteral("|") + ps + QStringLiteral("cd"), "enter", {});
+  row("Enter on an empty line after U+2029",
+      QStringLiteral("ab") + ps + QStringLiteral("|") + ps + QStringLiteral("cd"), "enter", {});
   row("Shift+Enter splits an LF line", QStringLiteral("ab\nc|d\nef"), "shift enter", {});
 
-  row("paste LF and CR lines", QStringLiteral("ab\r\nc|d\r\nef"), "paste", QStringLiteral("1\n2\r3"));
-  row("paste CR LF lines into LF lines", QStringLiteral("ab\nc|d\nef"), "paste", QStringLiteral("1\r\n2\r\n"));
+  row("paste LF and CR lines", QStringLiteral("ab\r\nc|d\r\nef"), "paste",
+      QStringLiteral("1\n2\r3"));
+  row("paste CR LF lines into LF lines", QStringLiteral("ab\nc|d\nef"), "paste",
+      QStringLiteral("1\r\n2\r\n"));
   row("paste a break of each kind", QStringLiteral("ab\n|cd"), "paste",
-      QStringLiteral("1\r\n2\n3\r4") + ps + QStringLiteral("5") + QChar(0xFDD0) + QStringLiteral("6") + QChar(0xFDD1));
+      QStringLiteral("1\r\n2\n3\r4") + ps + QStringLiteral("5") + QChar(0xFDD0) +
+          QStringLiteral("6") + QChar(0xFDD1));
   row("paste U+00A0, U+2028 and tabs", QStringLiteral("ab\rc|d"), "paste",
       QStringLiteral("1") + Nbsp + QStringLiteral("2") + LineSep + QStringLiteral("\t3\n"));
   row("paste over lines", QStringLiteral("a[b\r\ncd\ne]f\rg"), "paste", QStringLiteral("1\r2\n"));
@@ -437,9 +452,12 @@ void TestOutputMemo::EditsChangeOnlyWhatTheyEdit_data() {
   row("Delete lines", QStringLiteral("a[b\ncd") + ps + QStringLiteral("e]f\r\n"), "delete", {});
   row("Enter over lines", QStringLiteral("a[b\rcd\ne]f"), "enter", {});
 
-  row("input method commit", QStringLiteral("ab\nc|d\ref"), "input method", QStringLiteral(u"日本語"));
-  row("input method commit over lines", QStringLiteral("a[b\nc]d\ref"), "input method", QStringLiteral(u"変換"));
-  row("input method commit with a break", QStringLiteral("ab\nc|d\ref"), "input method", QStringLiteral(u"改\n行"));
+  row("input method commit", QStringLiteral("ab\nc|d\ref"), "input method",
+      QStringLiteral(u"日本語"));
+  row("input method commit over lines", QStringLiteral("a[b\nc]d\ref"), "input method",
+      QStringLiteral(u"変換"));
+  row("input method commit with a break", QStringLiteral("ab\nc|d\ref"), "input method",
+      QStringLiteral(u"改\n行"));
   row("drop lines", QStringLiteral("ab\r\nc|d\nef"), "drop", QStringLiteral("1\r2\n3\r\n"));
 }
 
@@ -483,11 +501,11 @@ QStringList PositionsOf(const QString& text) {
 // into one undo step, an edit undone under a later one.
 void TestOutputMemo::AnyEditsUndoneGiveBackTheTextAsSet() {
   const QString pieces[] = {QStringLiteral("ab"), QStringLiteral(u"表"), QString(Nbsp),
-                            QString(LineSep), QStringLiteral("\t"), QStringLiteral("\r\n"),
-                            QStringLiteral("\n"), QStringLiteral("\r"), QString(ParaSep)};
-  const QString actions[] = {QStringLiteral("type"), QStringLiteral("enter"),
+                            QString(LineSep),     QStringLiteral("\t"),  QStringLiteral("\r\n"),
+                            QStringLiteral("\n"), QStringLiteral("\r"),  QString(ParaSep)};
+  const QString actions[] = {QStringLiteral("type"),   QStringLiteral("enter"),
                              QStringLiteral("delete"), QStringLiteral("backspace"),
-                             QStringLiteral("paste"), QStringLiteral("input method")};
+                             QStringLiteral("paste"),  QStringLiteral("input method")};
   QRandomGenerator random(20261213);
   auto randomText = [&](int most) {
     QString text;
@@ -536,7 +554,8 @@ void TestOutputMemo::AnyEditsUndoneGiveBackTheTextAsSet() {
       else
         QTest::keyClick(Memo, Qt::Key_Z, Qt::ControlModifier);
     }
-    QVERIFY2(Memo->Text() == set, qPrintable(log + QStringLiteral(" undone: ") + Escaped(Memo->Text())));
+    QVERIFY2(Memo->Text() == set,
+             qPrintable(log + QStringLiteral(" undone: ") + Escaped(Memo->Text())));
     for (int redo = 0; Memo->document()->isRedoAvailable() && redo < 100; ++redo) {
       if (byMenu)
         menuAction("edit-redo");
@@ -544,7 +563,8 @@ void TestOutputMemo::AnyEditsUndoneGiveBackTheTextAsSet() {
         QTest::keyClick(Memo, redo % 2 ? Qt::Key_Y : Qt::Key_Z,
                         redo % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
     }
-    QVERIFY2(Memo->Text() == edited, qPrintable(log + QStringLiteral(" redone: ") + Escaped(Memo->Text())));
+    QVERIFY2(Memo->Text() == edited,
+             qPrintable(log + QStringLiteral(" redone: ") + Escaped(Memo->Text())));
   }
 }
 

@@ -38,7 +38,8 @@ struct TFixture {
     Combo->setObjectName("Combo");
     Button->setObjectName("Button");
     Memo->setObjectName("Memo");
-    Combo->addItems({QString(), QStringLiteral("td"), QStringLiteral("table"), QStringLiteral("tr")});
+    Combo->addItems(
+        {QString(), QStringLiteral("td"), QStringLiteral("table"), QStringLiteral("tr")});
 
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
@@ -66,10 +67,14 @@ struct TFixture {
 
   QWidget* FocusedChildOf(Page page) {
     switch (page) {
-      case EditPage: return Edit;
-      case ComboPage: return Combo;
-      case LabelPage: return Pages->tabBar();
-      case MemoPage: return Memo;
+      case EditPage:
+        return Edit;
+      case ComboPage:
+        return Combo;
+      case LabelPage:
+        return Pages->tabBar();
+      case MemoPage:
+        return Memo;
     }
     return nullptr;
   }
@@ -82,7 +87,16 @@ QString FocusName() {
   return focus->objectName();
 }
 
-enum class Action { TabClick, CtrlTab, CtrlShiftTab, CtrlShiftBacktab, TabBarLeft, TabBarRight, WheelDown, WheelUp };
+enum class Action {
+  TabClick,
+  CtrlTab,
+  CtrlShiftTab,
+  CtrlShiftBacktab,
+  TabBarLeft,
+  TabBarRight,
+  WheelDown,
+  WheelUp
+};
 }  // namespace
 
 Q_DECLARE_METATYPE(Page)
@@ -135,27 +149,45 @@ void TestPageControl::UserChangeEmitsChangeOnce_data() {
   QTest::addColumn<Page>("to");
   QTest::addColumn<QString>("focusAfter");
 
-  QTest::newRow("tab click from line edit") << EditPage << false << Action::TabClick << MemoPage << "Memo";
-  QTest::newRow("tab click from combo box") << ComboPage << false << Action::TabClick << EditPage << "Edit";
-  QTest::newRow("tab click to page without control") << MemoPage << false << Action::TabClick << LabelPage << "TabBar";
-  QTest::newRow("tab click with focus on tab bar") << EditPage << true << Action::TabClick << ComboPage << "TabBar";
+  QTest::newRow("tab click from line edit")
+      << EditPage << false << Action::TabClick << MemoPage << "Memo";
+  QTest::newRow("tab click from combo box")
+      << ComboPage << false << Action::TabClick << EditPage << "Edit";
+  QTest::newRow("tab click to page without control")
+      << MemoPage << false << Action::TabClick << LabelPage << "TabBar";
+  QTest::newRow("tab click with focus on tab bar")
+      << EditPage << true << Action::TabClick << ComboPage << "TabBar";
 
-  QTest::newRow("ctrl+tab from line edit") << EditPage << false << Action::CtrlTab << ComboPage << "Combo";
-  QTest::newRow("ctrl+tab from combo box") << ComboPage << false << Action::CtrlTab << LabelPage << "TabBar";
-  QTest::newRow("ctrl+tab from tab bar") << LabelPage << true << Action::CtrlTab << MemoPage << "TabBar";
-  QTest::newRow("ctrl+tab from plain text edit wraps") << MemoPage << false << Action::CtrlTab << EditPage << "Edit";
+  QTest::newRow("ctrl+tab from line edit")
+      << EditPage << false << Action::CtrlTab << ComboPage << "Combo";
+  QTest::newRow("ctrl+tab from combo box")
+      << ComboPage << false << Action::CtrlTab << LabelPage << "TabBar";
+  QTest::newRow("ctrl+tab from tab bar")
+      << LabelPage << true << Action::CtrlTab << MemoPage << "TabBar";
+  QTest::newRow("ctrl+tab from plain text edit wraps")
+      << MemoPage << false << Action::CtrlTab << EditPage << "Edit";
 
-  QTest::newRow("ctrl+shift+tab from line edit wraps") << EditPage << false << Action::CtrlShiftTab << MemoPage << "Memo";
-  QTest::newRow("ctrl+shift+tab from combo box") << ComboPage << false << Action::CtrlShiftTab << EditPage << "Edit";
-  QTest::newRow("ctrl+shift+tab from plain text edit") << MemoPage << false << Action::CtrlShiftTab << LabelPage << "TabBar";
-  QTest::newRow("ctrl+shift+backtab from line edit wraps") << EditPage << false << Action::CtrlShiftBacktab << MemoPage << "Memo";
-  QTest::newRow("ctrl+shift+backtab from combo box") << ComboPage << false << Action::CtrlShiftBacktab << EditPage << "Edit";
-  QTest::newRow("ctrl+shift+backtab from plain text edit") << MemoPage << false << Action::CtrlShiftBacktab << LabelPage << "TabBar";
+  QTest::newRow("ctrl+shift+tab from line edit wraps")
+      << EditPage << false << Action::CtrlShiftTab << MemoPage << "Memo";
+  QTest::newRow("ctrl+shift+tab from combo box")
+      << ComboPage << false << Action::CtrlShiftTab << EditPage << "Edit";
+  QTest::newRow("ctrl+shift+tab from plain text edit")
+      << MemoPage << false << Action::CtrlShiftTab << LabelPage << "TabBar";
+  QTest::newRow("ctrl+shift+backtab from line edit wraps")
+      << EditPage << false << Action::CtrlShiftBacktab << MemoPage << "Memo";
+  QTest::newRow("ctrl+shift+backtab from combo box")
+      << ComboPage << false << Action::CtrlShiftBacktab << EditPage << "Edit";
+  QTest::newRow("ctrl+shift+backtab from plain text edit")
+      << MemoPage << false << Action::CtrlShiftBacktab << LabelPage << "TabBar";
 
-  QTest::newRow("tab bar right arrow") << ComboPage << true << Action::TabBarRight << LabelPage << "TabBar";
-  QTest::newRow("tab bar left arrow") << ComboPage << true << Action::TabBarLeft << EditPage << "TabBar";
-  QTest::newRow("wheel down on tab bar") << ComboPage << false << Action::WheelDown << LabelPage << "TabBar";
-  QTest::newRow("wheel up on tab bar") << ComboPage << false << Action::WheelUp << EditPage << "Edit";
+  QTest::newRow("tab bar right arrow")
+      << ComboPage << true << Action::TabBarRight << LabelPage << "TabBar";
+  QTest::newRow("tab bar left arrow")
+      << ComboPage << true << Action::TabBarLeft << EditPage << "TabBar";
+  QTest::newRow("wheel down on tab bar")
+      << ComboPage << false << Action::WheelDown << LabelPage << "TabBar";
+  QTest::newRow("wheel up on tab bar")
+      << ComboPage << false << Action::WheelUp << EditPage << "Edit";
 }
 
 void TestPageControl::UserChangeEmitsChangeOnce() {

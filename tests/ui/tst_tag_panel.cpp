@@ -67,23 +67,36 @@ void TestTagPanel::PickShowsSlotsOfElement_data() {
   QTest::addColumn<QStringList>("captions");
   QTest::addColumn<int>("shownEdits");
 
-  QTest::newRow("a") << "" << "a" << u"リンク"_s << QStringList{u"リンク先URL"_s, "", "", "", ""} << 1;
-  QTest::newRow("blockquote") << "" << "blockquote" << u"引用(B)"_s
+  QTest::newRow("a") << ""
+                     << "a" << u"リンク"_s << QStringList{u"リンク先URL"_s, "", "", "", ""} << 1;
+  QTest::newRow("blockquote") << ""
+                              << "blockquote" << u"引用(B)"_s
                               << QStringList{u"引用元URL"_s, "", "", "", ""} << 1;
-  QTest::newRow("td") << "" << "td" << u"表のセル(B)"_s << QStringList{u"列結合数"_s, u"行結合数"_s, "", "", ""}
-                      << 2;
-  QTest::newRow("img") << "" << "img" << u"画像(I)"_s
+  QTest::newRow("td") << ""
+                      << "td" << u"表のセル(B)"_s
+                      << QStringList{u"列結合数"_s, u"行結合数"_s, "", "", ""} << 2;
+  QTest::newRow("img") << ""
+                       << "img" << u"画像(I)"_s
                        << QStringList{u"画像URL"_s, u"コメント文"_s, u"幅"_s, u"高さ"_s, ""} << 4;
   QTest::newRow("table with summary slot")
-      << "" << "table" << u"表(tr-td)"_s
+      << ""
+      << "table" << u"表(tr-td)"_s
       << QStringList{u"枠幅"_s, u"表幅"_s, u"枠－枠間隔"_s, u"枠－文字間隔"_s, u"要約"_s} << 5;
-  QTest::newRow("h1 with fullwidth digit") << "" << "h1" << u"見出し１(B)"_s << QStringList{"", "", "", "", ""} << 0;
-  QTest::newRow("td after img") << "img" << "td" << u"表のセル(B)"_s
+  QTest::newRow("h1 with fullwidth digit")
+      << ""
+      << "h1" << u"見出し１(B)"_s << QStringList{"", "", "", "", ""} << 0;
+  QTest::newRow("td after img") << "img"
+                                << "td" << u"表のセル(B)"_s
                                 << QStringList{u"列結合数"_s, u"行結合数"_s, "", "", ""} << 2;
-  QTest::newRow("img after table") << "table" << "img" << u"画像(I)"_s
-                                   << QStringList{u"画像URL"_s, u"コメント文"_s, u"幅"_s, u"高さ"_s, ""} << 4;
-  QTest::newRow("br after table") << "table" << "br" << u"改行(B)"_s << QStringList{"", "", "", "", ""} << 0;
-  QTest::newRow("empty entry after table") << "table" << "" << "" << QStringList{"", "", "", "", ""} << 0;
+  QTest::newRow("img after table")
+      << "table"
+      << "img" << u"画像(I)"_s << QStringList{u"画像URL"_s, u"コメント文"_s, u"幅"_s, u"高さ"_s, ""}
+      << 4;
+  QTest::newRow("br after table") << "table"
+                                  << "br" << u"改行(B)"_s << QStringList{"", "", "", "", ""} << 0;
+  QTest::newRow("empty entry after table") << "table"
+                                           << ""
+                                           << "" << QStringList{"", "", "", "", ""} << 0;
 }
 
 // Slot k's edit is shown exactly for k < shownEdits; every extra edit is
@@ -140,25 +153,61 @@ void TestTagPanel::ClipPublishesTag_data() {
   QTest::addColumn<QStringList>("extras");
   QTest::addColumn<QString>("expected");
 
-  QTest::newRow("td example") << "td" << "cell" << "index" << "" << QStringList{"2", "3"}
+  QTest::newRow("td example") << "td"
+                              << "cell"
+                              << "index"
+                              << "" << QStringList{"2", "3"}
                               << R"(<td class="cell" id="index" colspan="2" rowspan="3"></td>)";
-  QTest::newRow("nothing picked") << "" << "" << "" << "" << QStringList{} << "<></>";
-  QTest::newRow("nothing picked, class x") << "" << "x" << "" << "" << QStringList{} << R"(< class="x"></>)";
-  QTest::newRow("a") << "a" << "" << "" << "" << QStringList{"index.html"} << R"(<a href="index.html"></a>)";
-  QTest::newRow("a with style") << "a" << "" << "" << "color: red" << QStringList{"index.html"}
+  QTest::newRow("nothing picked") << ""
+                                  << ""
+                                  << ""
+                                  << "" << QStringList{} << "<></>";
+  QTest::newRow("nothing picked, class x") << ""
+                                           << "x"
+                                           << ""
+                                           << "" << QStringList{} << R"(< class="x"></>)";
+  QTest::newRow("a") << "a"
+                     << ""
+                     << ""
+                     << "" << QStringList{"index.html"} << R"(<a href="index.html"></a>)";
+  QTest::newRow("a with style") << "a"
+                                << ""
+                                << ""
+                                << "color: red" << QStringList{"index.html"}
                                 << R"(<a style="color: red" href="index.html"></a>)";
-  QTest::newRow("img, first slot only") << "img" << "" << "" << "" << QStringList{"a.png"} << R"(<img src="a.png" />)";
-  QTest::newRow("img, slots 1, 3, 4") << "img" << "" << "" << "" << QStringList{"a.png", "", "10", "20"}
+  QTest::newRow("img, first slot only") << "img"
+                                        << ""
+                                        << ""
+                                        << "" << QStringList{"a.png"} << R"(<img src="a.png" />)";
+  QTest::newRow("img, slots 1, 3, 4") << "img"
+                                      << ""
+                                      << ""
+                                      << "" << QStringList{"a.png", "", "10", "20"}
                                       << R"(<img src="a.png" width="10" height="20" />)";
-  QTest::newRow("br") << "br" << "" << "" << "" << QStringList{} << "<br />";
-  QTest::newRow("hr") << "hr" << "" << "" << "" << QStringList{} << "<hr />";
-  QTest::newRow("table padding and spacing") << "table" << "" << "" << "" << QStringList{"", "", "2", "0"}
-                                             << R"(<table cellpadding="2" cellspacing="0"></table>)";
+  QTest::newRow("br") << "br"
+                      << ""
+                      << ""
+                      << "" << QStringList{} << "<br />";
+  QTest::newRow("hr") << "hr"
+                      << ""
+                      << ""
+                      << "" << QStringList{} << "<hr />";
+  QTest::newRow("table padding and spacing")
+      << "table"
+      << ""
+      << ""
+      << "" << QStringList{"", "", "2", "0"}
+      << R"(<table cellpadding="2" cellspacing="0"></table>)";
   QTest::newRow("table every slot")
-      << "table" << "" << "" << "" << QStringList{"1", "100%", "2", "0", u"会員一覧"_s}
+      << "table"
+      << ""
+      << ""
+      << "" << QStringList{"1", "100%", "2", "0", u"会員一覧"_s}
       << uR"(<table border="1" width="100%" cellpadding="2" cellspacing="0" summary="会員一覧"></table>)"_s;
-  QTest::newRow("span, class of one space") << "span" << " " << "" << "" << QStringList{}
-                                            << R"(<span class=" "></span>)";
+  QTest::newRow("span, class of one space") << "span"
+                                            << " "
+                                            << ""
+                                            << "" << QStringList{} << R"(<span class=" "></span>)";
 }
 
 // Also: CLIP leaves the panel as it was, going back to the page shows the
@@ -211,7 +260,8 @@ void TestTagPanel::ClearResetsPanelOnly() {
   QCOMPARE(List->currentIndex(), 0);
   QCOMPARE(List->currentText(), QString());
   QCOMPARE(Find<QLabel>("Label23")->text(), QString());
-  for (const char* name : {"Edit17", "Edit18", "Edit19"}) QVERIFY2(Find<QLineEdit>(name)->text().isEmpty(), name);
+  for (const char* name : {"Edit17", "Edit18", "Edit19"})
+    QVERIFY2(Find<QLineEdit>(name)->text().isEmpty(), name);
   for (int k = 0; k < 5; ++k) {
     QVERIFY2(Extra(k)->isHidden(), ExtraEditNames[k]);
     QVERIFY2(Extra(k)->text().isEmpty(), ExtraEditNames[k]);
@@ -242,8 +292,11 @@ void TestTagPanel::TabOrder_data() {
   QTest::newRow("nothing picked") << "" << head + tail;
   QTest::newRow("a") << "a" << head + QStringList{"Edit20"} + tail;
   QTest::newRow("td") << "td" << head + QStringList{"Edit20", "Edit21"} + tail;
-  QTest::newRow("img") << "img" << head + QStringList{"Edit20", "Edit21", "Edit22", "Edit23"} + tail;
-  QTest::newRow("table") << "table" << head + QStringList{"Edit20", "Edit21", "Edit22", "Edit23", "Edit26"} + tail;
+  QTest::newRow("img") << "img"
+                       << head + QStringList{"Edit20", "Edit21", "Edit22", "Edit23"} + tail;
+  QTest::newRow("table") << "table"
+                         << head + QStringList{"Edit20", "Edit21", "Edit22", "Edit23", "Edit26"} +
+                                tail;
   QTest::newRow("br") << "br" << head + tail;
 }
 
