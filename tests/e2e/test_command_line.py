@@ -40,6 +40,8 @@ class CommandLine(unittest.TestCase):
             ("-h",): HELP_NAMES,
             # Qt's options are Qt's to take, but only once it has a display.
             ("-display", ":99", "-style", "Fusion", "--help"): HELP_NAMES,
+            ("-qwindowtitle", "--version", "-help"): HELP_NAMES,
+            ("-style=Fusion", "-version"): [version],
             ("--version",): [version],
             ("-v",): [version],
         }
@@ -66,6 +68,12 @@ class CommandLine(unittest.TestCase):
             ("-platform",): b"'-platform'",
             # Qt would leave it and open DISPLAY's display without a word.
             ("-display=:5",): b"'-display :5'",
+            ("-reverse=yes",): b"'-reverse' without a value",
+            ("-qmljsdebugger",): b"'-qmljsdebugger'",
+            # After "--" all is an argument, options and --help too.
+            ("--", "notes.html"): b"'notes.html'",
+            ("--", "--help"): b"'--help'",
+            ("-style", "Fusion", "--", "-reverse"): b"'-reverse'",
         }
         for args, named in cases.items():
             with self.subTest(args=args):
@@ -78,10 +86,23 @@ class CommandLine(unittest.TestCase):
 
     def test_qt_options_reach_qt(self):
         # Offscreen by -platform alone; -display does nothing there, as Qt
-        # has it, and is no error.
+        # has it, and is no error. A value is the next argument whatever it
+        # is, as Qt reads it: no --help or --version answered there.
+        cases = [
+            ("-style", "Fusion", "-display", ":99"),
+            ("-qmljsdebugger", "port:1234"),
+            ("-qmljsdebugger=port:1234", "-stylesheet", "none.qss"),
+            ("-qwindowtitle", "--help"),
+            ("-style", "-version"),
+            ("-reverse", "--"),
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.assert_runs(["-platform", "offscreen", *args])
+
+    def assert_runs(self, args):
         process = subprocess.Popen(
-            [markquill_path(), "-platform", "offscreen", "-style", "Fusion", "-display", ":99"],
-            env={**NO_DISPLAY, "XDG_RUNTIME_DIR": self.runtime_dir()},
+            [markquill_path(), *args], env={**NO_DISPLAY, "XDG_RUNTIME_DIR": self.runtime_dir()},
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             # Refused, the options would have ended it before it catches
@@ -89,9 +110,11 @@ class CommandLine(unittest.TestCase):
             wait_until(lambda: process.poll() is not None or catches_sigterm(process.pid), 20,
                        lambda: "markquill does not catch SIGTERM")
             if process.poll() is not None:
-                self.fail(f"ended with {process.returncode}: {process.stderr.read()!r}")
+                self.fail(f"ended with {process.returncode}: {process.stdout.read()!r} "
+                          f"{process.stderr.read()!r}")
             process.send_signal(signal.SIGTERM)
             self.assertEqual(process.wait(10), 0, process.stderr.read())
+            self.assertEqual(process.stdout.read(), b"")
         finally:
             if process.poll() is None:
                 process.kill()
