@@ -25,10 +25,12 @@ Qt options:
                     desktop.
   -display <name>   The X display to open instead of DISPLAY's; reading the
                     clipboard and keeping its text after the end use it too.
-                    Qt's options take their value as the next argument:
-                    -display=<name> is refused.
   -style <name>     The widget style, such as Fusion; the desktop's by
                     default.
+Qt's options take their value as the next argument, even one that starts
+with '-'. Only -style, -stylesheet and -qmljsdebugger also take it joined by
+'=', as in -style=Fusion; any other so joined, such as -display=<name>, is
+refused. Arguments after '--' are refused: markquill takes none.
 
 Environment:
   DISPLAY           The X display, unless -display names one.
@@ -47,6 +49,7 @@ the clipboard. SIGKILL ends it at once, and the text with it.
 Exit status:
   0  The window was closed; the last text, if it was ours, stays on the
      clipboard.
+  1  The display was lost: the X server went away, and Qt ended markquill.
   2  The command line was refused.
   3  The last text could not be kept after the end; one line on stderr
      names the step that failed.
