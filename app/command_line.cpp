@@ -3,9 +3,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,10 +25,12 @@ Qt options:
                     desktop.
   -display <name>   The X display to open instead of DISPLAY's; reading the
                     clipboard and keeping its text after the end use it too.
-                    Qt's options take their value as the next argument:
-                    -display=<name> is refused.
   -style <name>     The widget style, such as Fusion; the desktop's by
                     default.
+Qt's options take their value as the next argument, even one that starts
+with '-'. Only -style, -stylesheet and -qmljsdebugger also take it joined by
+'=', as in -style=Fusion; any other so joined, such as -display=<name>, is
+refused. Arguments after '--' are refused: markquill takes none.
 
 Environment:
   DISPLAY           The X display, unless -display names one.
@@ -45,62 +49,145 @@ the clipboard. SIGKILL ends it at once, and the text with it.
 Exit status:
   0  The window was closed; the last text, if it was ours, stays on the
      clipboard.
+  1  The display was lost: the X server went away, and Qt ended markquill.
   2  The command line was refused.
   3  The last text could not be kept after the end; one line on stderr
      names the step that failed.
 )";
 
-// Qt's own options, as QApplication takes them out of the command line, with
-// one dash or two: those that take the next argument as their value, those
-// that take none, and those that also take their value after '='.
-constexpr std::string_view QtValueOptions[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "style", "stylesheet",
-    // X11 only
-    "display", "geometry", "icon", "title", "name", "visual"};
-constexpr std::string_view QtFlagOptions[] = {"reverse", "testability", "widgetcount", "qdebug",
-                                              "qdevel",  "nograb",      "dograb"};
-constexpr std::string_view QtJoinedValueOptions[] = {"style", "stylesheet", "qmljsdebugger"};
+// How a Qt option takes its value. Qt leaves an option joined to a value by
+// '=' on the command line unless it takes that form: '-display=:1' is not
+// read at all, and DISPLAY's display opened.
+enum class TQtValue {
+  None,
+  NextArgument,
+  NextArgumentOrJoined,
+};
 
-template <std::size_t N>
-bool Among(const std::string_view (&names)[N], std::string_view name) {
-  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+struct TQtOption {
+  std::string_view Name;
+  TQtValue Value;
+};
+
+// Qt's options, written with one dash or two, as qtbase 6.4 to 6.8 take them
+// out of the command line: each function below reads it for its own options
+// and leaves the rest, and takes the next argument as a value whatever it is.
+constexpr std::array<TQtOption, 24> QtOptions{{
+    // QCoreApplicationPrivate::processCommandLineArguments
+    {"qmljsdebugger", TQtValue::NextArgumentOrJoined},
+    // QGuiApplicationPrivate::createPlatformIntegration; -geometry, -title and
+    // -icon only where the platform is xcb.
+    {"platform", TQtValue::NextArgument},
+    {"platformpluginpath", TQtValue::NextArgument},
+    {"platformtheme", TQtValue::NextArgument},
+    {"qwindowgeometry", TQtValue::NextArgument},
+    {"qwindowtitle", TQtValue::NextArgument},
+    {"qwindowicon", TQtValue::NextArgument},
+    {"geometry", TQtValue::NextArgument},
+    {"title", TQtValue::NextArgument},
+    {"icon", TQtValue::NextArgument},
+    // The xcb plugin's QXcbIntegration constructor.
+    {"display", TQtValue::NextArgument},
+    {"name", TQtValue::NextArgument},
+    {"visual", TQtValue::NextArgument},
+    {"nograb", TQtValue::None},
+    {"dograb", TQtValue::None},
+    // QGuiApplicationPrivate::init
+    {"plugin", TQtValue::NextArgument},
+    {"reverse", TQtValue::None},
+    {"session", TQtValue::NextArgument},
+    {"testability", TQtValue::None},
+    {"style", TQtValue::NextArgumentOrJoined},
+    // QApplicationPrivate::process_cmdline
+    {"stylesheet", TQtValue::NextArgumentOrJoined},
+    {"widgetcount", TQtValue::None},
+    {"qdebug", TQtValue::None},
+    {"qdevel", TQtValue::None},
+}};
+
+// The command line as we read it; Qt reads its own options again in argv.
+struct TCommandLine {
+  bool Help = false;
+  bool Version = false;
+  // The Qt options present, by their names in QtOptions.
+  std::vector<std::string_view> QtOptionNames;
+  // Why the command line is refused, for its first fault; empty when it is
+  // taken.
+  QString Refusal;
+};
+
+QString Text(std::string_view part) {
+  return QString::fromLocal8Bit(part.data(), static_cast<qsizetype>(part.size()));
 }
 
-// Why the arguments after the program's name are refused; empty when they
-// are Qt's options, or none.
-QString Refusal(int argc, char** argv) {
+// Why an option with its value joined by '=' is refused; empty when Qt takes
+// it so.
+QString JoinedValueRefusal(const TQtOption& option, std::string_view argument,
+                           std::string_view value) {
+  switch (option.Value) {
+    case TQtValue::None:
+      return QStringLiteral("Qt takes '-%1' without a value, not '%2'.")
+          .arg(Text(option.Name), Text(argument));
+    case TQtValue::NextArgument:
+      return QStringLiteral("Qt takes '-%1 %2', not '%3'.")
+          .arg(Text(option.Name), Text(value), Text(argument));
+    case TQtValue::NextArgumentOrJoined:
+      break;
+  }
+  return QString();
+}
+
+// --help and --version count only where they stand as options; all is read
+// to the end, as either is answered whatever else is there.
+TCommandLine ReadCommandLine(int argc, char** argv) {
+  TCommandLine line;
+  const auto refuse = [&line](const QString& reason) {
+    if (line.Refusal.isEmpty()) line.Refusal = reason;
+  };
+  const auto unexpected = [](std::string_view argument) {
+    return QStringLiteral("Unexpected argument '%1'.").arg(Text(argument));
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument.size() < 2 || argument[0] != '-')
-      return QStringLiteral("Unexpected argument '%1'.").arg(QString::fromLocal8Bit(argv[i]));
+    if (argument == "--") {
+      // Qt leaves '--' on the command line and still takes its options after
+      // it; we take no arguments, so whatever follows it is refused.
+      if (i + 1 < argc) refuse(unexpected(argv[i + 1]));
+      break;
+    }
+    if (argument.size() < 2 || argument[0] != '-') {
+      refuse(unexpected(argument));
+      continue;
+    }
     const std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
     const std::size_t equals = name.find('=');
     const std::string_view key = name.substr(0, equals);
-    const auto text = [](std::string_view part) {
-      return QString::fromLocal8Bit(part.data(), static_cast<qsizetype>(part.size()));
-    };
-    if (equals != std::string_view::npos && !Among(QtJoinedValueOptions, key)) {
-      // Qt leaves '-display=:1' on the command line and opens DISPLAY's.
-      if (Among(QtValueOptions, key))
-        return QStringLiteral("Qt takes '-%1 %2', not '%3'.")
-            .arg(text(key), text(name.substr(equals + 1)), text(argument));
-      return QStringLiteral("Unknown option '%1'.").arg(text(key));
+    if (key == "h" || key == "help") {
+      line.Help = true;
+      continue;
     }
-    if (equals != std::string_view::npos || Among(QtFlagOptions, name)) continue;
-    if (!Among(QtValueOptions, name)) return QStringLiteral("Unknown option '%1'.").arg(text(name));
-    if (++i == argc) return QStringLiteral("Missing value after '%1'.").arg(text(argument));
+    if (key == "v" || key == "version") {
+      line.Version = true;
+      continue;
+    }
+    const auto* option = std::ranges::find(QtOptions, key, &TQtOption::Name);
+    if (option == QtOptions.end()) {
+      refuse(QStringLiteral("Unknown option '%1'.").arg(Text(key)));
+      continue;
+    }
+    line.QtOptionNames.push_back(option->Name);
+    if (equals != std::string_view::npos)
+      refuse(JoinedValueRefusal(*option, argument, name.substr(equals + 1)));
+    else if (option->Value != TQtValue::None && ++i == argc)
+      refuse(QStringLiteral("Missing value after '%1'.").arg(Text(argument)));
   }
-  return QString();
+  return line;
 }
 
 void Describe(QCommandLineParser& parser) {
   parser.setApplicationDescription(
       QStringLiteral("Composes XHTML 1.1 headers, tags and CSS1 declarations and puts them\n"
                      "on the clipboard."));
-  // -help and -version read as --help and --version, as Qt's own options are
-  // written with one dash.
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
                     QStringLiteral("Displays this help and exits.")});
   parser.addOption({{QStringLiteral("v"), QStringLiteral("version")},
@@ -112,30 +199,31 @@ void Print(const QString& text) { std::fputs(qPrintable(text), stdout); }
 }  // namespace
 
 std::optional<int> JudgeCommandLine(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  QCommandLineParser parser;
-  Describe(parser);
-  // Qt's options are unknown to this parser; --help and --version are
-  // answered whatever else is there.
-  parser.parse(arguments);
-  if (parser.isSet(QStringLiteral("help"))) {
+  const TCommandLine line = ReadCommandLine(argc, argv);
+  if (line.Help) {
     // The usage line names the program, not the path it was started by.
     int count = 1;
     char name[sizeof ProgramName];
     std::copy(std::begin(ProgramName), std::end(ProgramName), name);
     char* names[] = {name, nullptr};
     const QCoreApplication application(count, names);
+    QCommandLineParser parser;
+    Describe(parser);
     Print(parser.helpText() + QString::fromUtf8(QtOptionsAndEnvironment));
     return 0;
   }
-  if (parser.isSet(QStringLiteral("version"))) {
+  if (line.Version) {
     Print(QStringLiteral("%1 %2\n").arg(QLatin1String(ProgramName),
                                         QStringLiteral(MARKQUILL_VERSION)));
     return 0;
   }
-  const QString refusal = Refusal(argc, argv);
-  if (refusal.isEmpty()) return std::nullopt;
-  std::fprintf(stderr, "%s: %s Try '%s --help'.\n", ProgramName, qPrintable(refusal), ProgramName);
+  if (line.Refusal.isEmpty()) return std::nullopt;
+  std::fprintf(stderr, "%s: %s Try '%s --help'.\n", ProgramName, qPrintable(line.Refusal),
+               ProgramName);
   return UsageError;
+}
+
+bool HasQtOption(int argc, char** argv, std::string_view name) {
+  const std::vector<std::string_view> names = ReadCommandLine(argc, argv).QtOptionNames;
+  return std::ranges::find(names, name) != names.end();
 }

@@ -2,7 +2,6 @@
 #include <QIcon>
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 #include "clipboard.h"
 #include "command_line.h"
@@ -11,16 +10,6 @@
 #include "quit_on_signals.h"
 
 namespace {
-
-// Qt takes its options with one dash or two.
-bool HasQtOption(int argc, char** argv, std::string_view name) {
-  for (int i = 1; i < argc; ++i) {
-    std::string_view argument = argv[i];
-    if (argument.starts_with("--")) argument.remove_prefix(1);
-    if (argument.starts_with('-') && argument.substr(1) == name) return true;
-  }
-  return false;
-}
 
 // On a Wayland desktop only X11, through XWayland, lets a program place its
 // window at the top left and keep it in front, and our own X11 clipboard code

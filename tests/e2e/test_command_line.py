@@ -3,6 +3,7 @@ answer where there is no display at all, Qt's own options still reach Qt,
 and anything else is refused with one line and status 2, there too."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -15,15 +16,43 @@ from xsession import markquill_path, wait_until
 NO_DISPLAY = {name: value for name, value in os.environ.items()
               if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
 
-HELP_NAMES = ["--help", "--version", "-platform", "-display", "-display=<name> is refused",
-              "-style", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_IM_MODULE",
+HELP_NAMES = ["--help", "--version", "-platform", "-display", "-style", "-style=Fusion",
+              "-display=<name>", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_IM_MODULE",
               "QT_LOGGING_RULES", "markquill.clipboard", "Exit status", "3  The last text"]
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 def catches_sigterm(pid):
     with open(f"/proc/{pid}/status", encoding="ascii") as status:
         caught = next(int(line.split()[1], 16) for line in status if line.startswith("SigCgt:"))
     return bool(caught & (1 << (signal.SIGTERM - 1)))
+
+
+# Each source's list of exit statuses, as {status: its text in lower case,
+# one space between words}.
+def listed(pairs):
+    return {status: " ".join(text.lower().split()) for status, text in pairs}
+
+
+def help_statuses(text):
+    section = text.split("\nExit status:\n")[1]
+    return listed(re.findall(r"^  (\d)  (.*(?:\n     .*)*)", section, re.M))
+
+
+def manual_statuses(text):
+    section = text.split("\n.SH EXIT STATUS\n")[1].split("\n.SH ")[0]
+    return listed(re.findall(r"^\.TP\n\.B (\d)\n(.*?)(?=^\.TP|\Z)", section, re.M | re.S))
+
+
+def reliability_statuses(text):
+    paragraph = next(part for part in text.split("\n\n") if "`0`" in part)
+    return listed(re.findall(r"`(\d)` (.*?)(?=; `\d`|\Z)", paragraph, re.S))
+
+
+def read(path):
+    with open(os.path.join(ROOT, path), encoding="utf-8") as source:
+        return source.read()
 
 
 def run(args, env=None):
@@ -40,6 +69,8 @@ class CommandLine(unittest.TestCase):
             ("-h",): HELP_NAMES,
             # Qt's options are Qt's to take, but only once it has a display.
             ("-display", ":99", "-style", "Fusion", "--help"): HELP_NAMES,
+            ("-qwindowtitle", "--version", "-help"): HELP_NAMES,
+            ("-style=Fusion", "-version"): [version],
             ("--version",): [version],
             ("-v",): [version],
         }
@@ -66,6 +97,12 @@ class CommandLine(unittest.TestCase):
             ("-platform",): b"'-platform'",
             # Qt would leave it and open DISPLAY's display without a word.
             ("-display=:5",): b"'-display :5'",
+            ("-reverse=yes",): b"'-reverse' without a value",
+            ("-qmljsdebugger",): b"'-qmljsdebugger'",
+            # After "--" all is an argument, options and --help too.
+            ("--", "notes.html"): b"'notes.html'",
+            ("--", "--help"): b"'--help'",
+            ("-style", "Fusion", "--", "-reverse"): b"'-reverse'",
         }
         for args, named in cases.items():
             with self.subTest(args=args):
@@ -76,12 +113,38 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(result.stderr.count(b"\n"), 1, result.stderr)
                 self.assertIn(named, result.stderr)
 
+    def test_exit_statuses_agree(self):
+        sources = {
+            "--help": help_statuses(run(["--help"]).stdout.decode()),
+            "manual page": manual_statuses(read("packaging/markquill.1.in")),
+            "docs/reliability.md": reliability_statuses(read("docs/reliability.md")),
+        }
+        for source, statuses in sources.items():
+            with self.subTest(source):
+                self.assertEqual(sorted(statuses), ["0", "1", "2", "3"])
+                self.assertIn("display was lost", statuses["1"])
+                self.assertIn("could not be kept", statuses["3"])
+                self.assertIn("one line", statuses["3"])
+
     def test_qt_options_reach_qt(self):
         # Offscreen by -platform alone; -display does nothing there, as Qt
-        # has it, and is no error.
+        # has it, and is no error. A value is the next argument whatever it
+        # is, as Qt reads it: no --help or --version answered there.
+        cases = [
+            ("-style", "Fusion", "-display", ":99"),
+            ("-qmljsdebugger", "port:1234"),
+            ("-qmljsdebugger=port:1234", "-stylesheet", "none.qss"),
+            ("-qwindowtitle", "--help"),
+            ("-style", "-version"),
+            ("-reverse", "--"),
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                self.assert_runs(["-platform", "offscreen", *args])
+
+    def assert_runs(self, args):
         process = subprocess.Popen(
-            [markquill_path(), "-platform", "offscreen", "-style", "Fusion", "-display", ":99"],
-            env={**NO_DISPLAY, "XDG_RUNTIME_DIR": self.runtime_dir()},
+            [markquill_path(), *args], env={**NO_DISPLAY, "XDG_RUNTIME_DIR": self.runtime_dir()},
             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             # Refused, the options would have ended it before it catches
@@ -89,9 +152,11 @@ class CommandLine(unittest.TestCase):
             wait_until(lambda: process.poll() is not None or catches_sigterm(process.pid), 20,
                        lambda: "markquill does not catch SIGTERM")
             if process.poll() is not None:
-                self.fail(f"ended with {process.returncode}: {process.stderr.read()!r}")
+                self.fail(f"ended with {process.returncode}: {process.stdout.read()!r} "
+                          f"{process.stderr.read()!r}")
             process.send_signal(signal.SIGTERM)
             self.assertEqual(process.wait(10), 0, process.stderr.read())
+            self.assertEqual(process.stdout.read(), b"")
         finally:
             if process.poll() is None:
                 process.kill()
