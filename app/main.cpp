@@ -4,11 +4,11 @@
 #include <optional>
 #include <string_view>
 
-#include "clipboard.h"
 #include "command_line.h"
 #include "form1.h"
 #include "input_method.h"
 #include "quit_on_signals.h"
+#include "x11_keeper.h"
 
 namespace {
 

@@ -37,9 +37,3 @@ inline constexpr std::size_t MaxClipboardTextBytes = std::size_t{64} << 20;
 // anything else (Wayland, offscreen) Qt's QClipboard. Call once the
 // QGuiApplication exists.
 std::unique_ptr<TClipboard> CreateClipboard();
-
-// Whether this process was started as the keeper that serves the last text
-// after the program has ended (X11); main then runs only RunClipboardKeeper,
-// before anything of Qt.
-bool IsClipboardKeeper(int argc, char** argv);
-int RunClipboardKeeper();
