@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "x11_keeper_protocol.h"
+#include "x11_selection.h"
 
 extern char** environ;
 
@@ -115,11 +116,9 @@ std::optional<std::string> ReadKeeperAnswer(int socket, Clock::time_point deadli
   std::string answer;
   pollfd fd{socket, POLLIN, 0};
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
-    const int ready = poll(&fd, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0 ? std::nullopt : std::optional(answer);
+    const int ready = PollUntil({&fd, 1}, deadline);
+    if (ready == 0) return std::nullopt;
+    if (ready < 0) return answer;
     char bytes[256];
     const ssize_t got = read(socket, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;

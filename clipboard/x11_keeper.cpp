@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "clipboard.h"
 #include "clipboard_log.h"
 #include "x11_keeper_protocol.h"
+#include "x11_selection.h"
 #include "xcb_client.h"
 
 namespace {
@@ -73,9 +75,7 @@ class TKeeper {
         Targets(x.Atom("TARGETS")),
         TimestampTarget(x.Atom("TIMESTAMP")),
         Incr(x.Atom("INCR")),
-        Utf8Targets{x.Atom("UTF8_STRING"), x.Atom("text/plain;charset=utf-8"),
-                    x.Atom("text/plain")},
-        Latin1Targets{XCB_ATOM_STRING, x.Atom("TEXT")},
+        TextTargetAtoms(TextTargetsOn(x)),
         Piece(std::min(MaxPiece, x.MaxPropertyBytes())) {}
 
   // Takes the clipboard from Qt's connection, at once as seen by others:
@@ -164,46 +164,48 @@ class TKeeper {
     std::size_t Offset;
   };
 
+  using TTextTargetAtoms = std::array<xcb_atom_t, TextTargets.size()>;
+
+  static TTextTargetAtoms TextTargetsOn(TXcbClient& x) {
+    TTextTargetAtoms atoms{};
+    std::transform(TextTargets.begin(), TextTargets.end(), atoms.begin(),
+                   [&x](const TTextTarget& target) { return x.Atom(target.Name); });
+    return atoms;
+  }
+
   // Refuses every request once the clipboard is no longer ours.
   void AnswerRequest(const xcb_selection_request_event_t& request, bool owner) {
     // An obsolete requestor names no property; ICCCM says to use the target.
     const xcb_atom_t property =
         request.property != XCB_ATOM_NONE ? request.property : request.target;
-    xcb_atom_t answered = property;
-    const xcb_atom_t target = request.target;
-    // Refused alike: any target once another program owns the clipboard, and a
-    // target not offered.
-    if (!owner) {  // NOLINT(bugprone-branch-clone)
-      answered = XCB_ATOM_NONE;
-    } else if (target == Targets) {
+    const bool written = owner && WriteTarget(request.requestor, property, request.target);
+    SendSelectionNotify(X.Connection(), request, written ? property : xcb_atom_t{XCB_ATOM_NONE});
+  }
+
+  // Writes what `target` asks for into the requestor's property; false for a
+  // target not offered.
+  bool WriteTarget(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target) {
+    if (target == Targets) {
       std::vector<xcb_atom_t> offered{Targets, TimestampTarget};
-      offered.insert(offered.end(), std::begin(Utf8Targets), std::end(Utf8Targets));
-      offered.insert(offered.end(), std::begin(Latin1Targets), std::end(Latin1Targets));
-      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
-                          XCB_ATOM_ATOM, 32, static_cast<uint32_t>(offered.size()), offered.data());
-    } else if (target == TimestampTarget) {
-      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
-                          XCB_ATOM_INTEGER, 32, 1, &Since);
-    } else if (std::find(std::begin(Utf8Targets), std::end(Utf8Targets), target) !=
-               std::end(Utf8Targets)) {
-      Send(request.requestor, property, target, Utf8);
-    } else if (std::find(std::begin(Latin1Targets), std::end(Latin1Targets), target) !=
-               std::end(Latin1Targets)) {
-      if (!Latin1) Latin1 = Latin1FromUtf8(Utf8);
-      Send(request.requestor, property, XCB_ATOM_STRING, *Latin1);
-    } else {
-      answered = XCB_ATOM_NONE;
+      offered.insert(offered.end(), TextTargetAtoms.begin(), TextTargetAtoms.end());
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                          32, static_cast<uint32_t>(offered.size()), offered.data());
+      return true;
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = answered;
-    xcb_send_event(X.Connection(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(X.Connection());
+    if (target == TimestampTarget) {
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, requestor, property,
+                          XCB_ATOM_INTEGER, 32, 1, &Since);
+      return true;
+    }
+    const auto text = std::find(TextTargetAtoms.begin(), TextTargetAtoms.end(), target);
+    if (text == TextTargetAtoms.end()) return false;
+    if (TextTargets[static_cast<std::size_t>(text - TextTargetAtoms.begin())].Latin1) {
+      if (!Latin1) Latin1 = Latin1FromUtf8(Utf8);
+      Send(requestor, property, XCB_ATOM_STRING, *Latin1);
+    } else {
+      Send(requestor, property, target, Utf8);
+    }
+    return true;
   }
 
   void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, const std::string& data) {
@@ -266,8 +268,8 @@ class TKeeper {
   const xcb_atom_t Targets;
   const xcb_atom_t TimestampTarget;
   const xcb_atom_t Incr;
-  const xcb_atom_t Utf8Targets[3];
-  const xcb_atom_t Latin1Targets[2];
+  // TextTargets' atoms, in its order.
+  const TTextTargetAtoms TextTargetAtoms;
   const std::size_t Piece;
   xcb_timestamp_t Since = XCB_CURRENT_TIME;
   std::vector<TTransfer> Transfers;
