@@ -25,9 +25,8 @@ class TClipboard {
 };
 
 // The longest a read of another program's clipboard text may take, whole
-// transfer included. Qt's own read waits up to 5 s for each step, so a silent
-// owner costs it three times that, and an owner that trickles its text keeps
-// it waiting for good.
+// transfer included, however the owner behaves: silent, slow, or trickling
+// its text without end.
 inline constexpr std::chrono::milliseconds ClipboardReadDeadline{5000};
 
 // A larger text is not read: an owner may send gigabytes within the deadline.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "clipboard.h"
 #include "clipboard_log.h"
 #include "x11_keeper_protocol.h"
 #include "x11_selection.h"
@@ -33,8 +33,9 @@ using Clock = TXcbClient::Clock;
 constexpr std::size_t MaxPiece = 256 << 10;
 
 // Once another program has taken the clipboard, the transfers begun before
-// are finished; one whose requestor asks for no piece for this long is not.
-constexpr auto StalledTransfer = ClipboardReadDeadline;
+// are finished. A requestor that asks for no piece for this long has stopped
+// reading, and would otherwise keep the keeper, and the text, for good.
+constexpr std::chrono::milliseconds StalledTransfer{5000};
 
 bool ReadAll(int fd, char* data, std::size_t size) {
   while (size > 0) {
@@ -45,25 +46,6 @@ bool ReadAll(int fd, char* data, std::size_t size) {
     size -= static_cast<std::size_t>(got);
   }
   return true;
-}
-
-// STRING is Latin-1 (ICCCM); as Qt does, a character outside it becomes '?'.
-std::string Latin1FromUtf8(const std::string& utf8) {
-  std::string latin1;
-  latin1.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    if (length == 1) {
-      latin1 += static_cast<char>(lead);
-    } else if (length == 2 && lead >= 0xc2 && lead <= 0xc3 && i + 1 < utf8.size()) {
-      latin1 += static_cast<char>(((lead & 0x1f) << 6) | (utf8[i + 1] & 0x3f));
-    } else {
-      latin1 += '?';
-    }
-    i += length;
-  }
-  return latin1;
 }
 
 class TKeeper {
@@ -200,7 +182,12 @@ class TKeeper {
     const auto text = std::find(TextTargetAtoms.begin(), TextTargetAtoms.end(), target);
     if (text == TextTargetAtoms.end()) return false;
     if (TextTargets[static_cast<std::size_t>(text - TextTargetAtoms.begin())].Latin1) {
-      if (!Latin1) Latin1 = Latin1FromUtf8(Utf8);
+      // STRING is Latin-1 (ICCCM): a character outside it becomes '?', as
+      // Qt serves it.
+      if (!Latin1)
+        Latin1 = QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()))
+                     .toLatin1()
+                     .toStdString();
       Send(requestor, property, XCB_ATOM_STRING, *Latin1);
     } else {
       Send(requestor, property, target, Utf8);
