@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "x11_keeper_protocol.h"
@@ -30,17 +31,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Taking the clipboard is a few server round trips; this only guards against
-// a keeper that got stuck.
+// The whole hand-over, sending the text included: taking the clipboard is a
+// few server round trips, so this only guards against a keeper that got
+// stuck or stopped, which would otherwise keep markquill from ending.
 constexpr std::chrono::milliseconds HandOverTimeout{5000};
 
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
+// Sends all of `bytes`, waiting for room in the socket's buffer no later
+// than the deadline: a keeper that does not read must not keep markquill
+// from ending. False when the keeper has gone or the deadline passed first.
+bool SendWithin(int socket, std::string_view bytes, Clock::time_point deadline) {
+  pollfd fd{socket, POLLOUT, 0};
+  while (!bytes.empty()) {
+    const ssize_t sent = send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || PollUntil({&fd, 1}, deadline) <= 0) return false;
   }
   return true;
 }
@@ -134,11 +142,12 @@ std::string Because(std::string reason) {
   return reason.empty() ? reason : " (" + reason + ")";
 }
 
-// Waits for the keeper's answer; a keeper that does not keep the text ends
-// at once and is reaped here. Returns the step that failed.
-std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
-  const std::optional<std::string> answer =
-      ReadKeeperAnswer(socket, Clock::now() + HandOverTimeout);
+// Waits for the keeper's answer until the deadline; a keeper that does not
+// keep the text ends at once, or is killed, and is reaped here. Returns the
+// step that failed.
+std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display,
+                                       Clock::time_point deadline) {
+  const std::optional<std::string> answer = ReadKeeperAnswer(socket, deadline);
   const auto code =
       answer && !answer->empty() ? std::optional(TKeeperAnswer{answer->front()}) : std::nullopt;
   std::optional<std::string> failure;
@@ -171,11 +180,13 @@ std::optional<std::string> KeepClipboardText(const std::string& display, xcb_win
   const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display, failure);
   close(sockets[1]);
   if (pid) {
+    const Clock::time_point deadline = Clock::now() + HandOverTimeout;
     const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
-    if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
-        SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
+    if (SendWithin(sockets[0], {reinterpret_cast<const char*>(&handOver), sizeof handOver},
+                   deadline) &&
+        SendWithin(sockets[0], {text.constData(), static_cast<std::size_t>(text.size())}, deadline))
       shutdown(sockets[0], SHUT_WR);
-    if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display))
+    if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display, deadline))
       failure = std::move(*lost);
   }
   close(sockets[0]);
