@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "clipboard.h"
 #include "command_line.h"
 #include "form1.h"
 #include "input_method.h"
 #include "quit_on_signals.h"
+#include "x11_keeper.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "x11_selection.h"
 #include "x_client.h"
 
 namespace {
@@ -57,14 +58,14 @@ class TOwner {
     if (request.target == Targets) {
       const xcb_atom_t offered[] = {Targets, Utf8};
       Put(request, XCB_ATOM_ATOM, 32, offered, sizeof offered);
-      Notify(request, request.property);
+      SendSelectionNotify(X.C, request, request.property);
     } else if (request.target == Utf8 && Text.size() <= MaxProperty) {
       Put(request, Utf8, 8, Text.data(), Text.size());
-      Notify(request, request.property);
+      SendSelectionNotify(X.C, request, request.property);
     } else if (request.target == Utf8) {
       SendIncrementally(request);
     } else {
-      Notify(request, XCB_ATOM_NONE);
+      SendSelectionNotify(X.C, request, XCB_ATOM_NONE);
     }
   }
 
@@ -73,7 +74,7 @@ class TOwner {
     xcb_change_window_attributes(X.C, request.requestor, XCB_CW_EVENT_MASK, &events);
     const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(Text.size(), UINT32_MAX));
     Put(request, Incr, 32, &size, sizeof size);
-    Notify(request, request.property);
+    SendSelectionNotify(X.C, request, request.property);
     for (std::size_t sent = 0;;) {
       if (!WaitForDelete(request)) break;
       const std::size_t piece = std::min(IncrPiece, Text.size() - sent);
@@ -99,19 +100,6 @@ class TOwner {
            const void* data, std::size_t bytes) {
     xcb_change_property(X.C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, type,
                         format, static_cast<uint32_t>(bytes / (format / 8)), data);
-  }
-
-  void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(X.C, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(X.C);
   }
 
   // A server time for SetSelectionOwner: that of an empty change to our window.

@@ -2,8 +2,9 @@
 
 // What the bench's own X clients (the pasting program and the clipboard
 // owner) share: a connection with a hidden window, atoms, and waiting for an
-// event with a deadline. Apart from the program's own X code on purpose: the
-// benchmarks measure that code and must not lean on it.
+// event with a deadline. Apart from the program's own X client on purpose:
+// the benchmarks measure it and must not lean on it. The owner answers with
+// the selection reply every owner here shares (clipboard/x11_selection.h).
 #include <poll.h>
 #include <xcb/xcb.h>
 

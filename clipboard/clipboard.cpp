@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "clipboard_log.h"
-#include "x11_keeper.h"
+#include "x11_hand_over.h"
 #include "x11_reader.h"
 
 // Last: its macros (None, Bool, Status) would clash with Qt's names.

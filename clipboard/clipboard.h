@@ -25,9 +25,8 @@ class TClipboard {
 };
 
 // The longest a read of another program's clipboard text may take, whole
-// transfer included. Qt's own read waits up to 5 s for each step, so a silent
-// owner costs it three times that, and an owner that trickles its text keeps
-// it waiting for good.
+// transfer included, however the owner behaves: silent, slow, or trickling
+// its text without end.
 inline constexpr std::chrono::milliseconds ClipboardReadDeadline{5000};
 
 // A larger text is not read: an owner may send gigabytes within the deadline.
@@ -37,9 +36,3 @@ inline constexpr std::size_t MaxClipboardTextBytes = std::size_t{64} << 20;
 // anything else (Wayland, offscreen) Qt's QClipboard. Call once the
 // QGuiApplication exists.
 std::unique_ptr<TClipboard> CreateClipboard();
-
-// Whether this process was started as the keeper that serves the last text
-// after the program has ended (X11); main then runs only RunClipboardKeeper,
-// before anything of Qt.
-bool IsClipboardKeeper(int argc, char** argv);
-int RunClipboardKeeper();

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// Writing megabytes into fresh memory costs as much in page faults as in
-// copying or decoding: huge pages, where the system grants them, take a fault
-// per 2 MiB instead of one per 4 KiB.
+// Asks the system to back the memory with huge pages where it grants them,
+// so that filling a large fresh buffer takes fewer page faults. Advice only:
+// the memory works the same without.
 void AdviseHugePages(void* memory, std::size_t size);
 
 // A clipboard text decoded a piece at a time into characters exactly as it
@@ -19,10 +19,12 @@ void AdviseHugePages(void* memory, std::size_t size);
 // it.
 class TTextDecoder {
  public:
-  // Room for `size` bytes' worth of characters is made at once.
+  // `size` is the bytes expected in all; room for their characters is made
+  // at once, and grows when more come.
   TTextDecoder(bool latin1, std::size_t size);
   void Add(std::string_view piece);
-  // The whole text, without the C string terminator some owners send along.
+  // The whole text, without the C string terminator some owners send along;
+  // call once, after the last Add.
   QString Finish();
 
  private:

@@ -1,20 +1,14 @@
 #include "x11_keeper.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QString>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -25,55 +19,23 @@
 #include <string>
 #include <vector>
 
-#include "clipboard.h"
 #include "clipboard_log.h"
+#include "x11_keeper_protocol.h"
+#include "x11_selection.h"
 #include "xcb_client.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = TXcbClient::Clock;
-
-constexpr char KeeperName[] = "markquill-clipboard-keeper";
-
-// The keeper's answer on the socket it reads the text from: it keeps the
-// text; none is needed (a clipboard manager runs, or another program has
-// taken the clipboard); it could not open the display; it could not take the
-// clipboard.
-constexpr char Keeping = 'k';
-constexpr char NotNeeded = 'n';
-constexpr char NoDisplay = 'd';
-constexpr char Failed = 'f';
-
-// Taking the clipboard is a few server round trips; this only guards against
-// a keeper that got stuck.
-constexpr std::chrono::milliseconds HandOverTimeout{5000};
 
 // The text goes out in pieces of at most this size, by INCR, so that the
 // server never holds more than one piece per requestor.
 constexpr std::size_t MaxPiece = 256 << 10;
 
 // Once another program has taken the clipboard, the transfers begun before
-// are finished; one whose requestor asks for no piece for this long is not.
-constexpr auto StalledTransfer = ClipboardReadDeadline;
-
-// What the parent sends ahead of the text.
-struct THandOver {
-  uint64_t QtClient;  // tells whether the clipboard is still ours
-  uint64_t Size;
-};
-
-bool SendAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
+// are finished. A requestor that asks for no piece for this long has stopped
+// reading, and would otherwise keep the keeper, and the text, for good.
+constexpr std::chrono::milliseconds StalledTransfer{5000};
 
 bool ReadAll(int fd, char* data, std::size_t size) {
   while (size > 0) {
@@ -86,139 +48,6 @@ bool ReadAll(int fd, char* data, std::size_t size) {
   return true;
 }
 
-// This program's file. /proc/self/exe itself would name the interpreter
-// when one runs us, as valgrind does; it stays the fallback for a file
-// replaced since we started.
-std::string OwnExecutable() {
-  char path[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "/proc/self/exe";
-  return std::string(path, static_cast<std::size_t>(length));
-}
-
-bool IsPipe(int fd) {
-  struct stat status {};
-  return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
-}
-
-// Our environment with DISPLAY naming the display Qt connected to, which a
-// -display argument may have chosen over DISPLAY's.
-std::vector<std::string> KeeperEnvironment(const std::string& display) {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable; ++variable)
-    if (std::strncmp(*variable, "DISPLAY=", 8) != 0) environment.emplace_back(*variable);
-  environment.push_back("DISPLAY=" + display);
-  return environment;
-}
-
-// The keeper starts in our folder, so that what the X connection resolves
-// against it (a relative XAUTHORITY) reaches the display as it did for us;
-// once connected it leaves for the root.
-std::optional<pid_t> SpawnKeeper(int socket, const std::string& display, std::string& failure) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, socket, 0);
-  // Inherited output pipes would keep whoever started us waiting for the
-  // keeper's end as well. A terminal, a file or the journal's socket does
-  // not, and takes the keeper's warnings.
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (IsPipe(2)) posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // A session of its own, so that closing the terminal we ran in leaves it.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-  char name[sizeof KeeperName];
-  std::memcpy(name, KeeperName, sizeof KeeperName);
-  char* argv[] = {name, nullptr};
-  std::vector<std::string> environment = KeeperEnvironment(display);
-  std::vector<char*> envp;
-  envp.reserve(environment.size() + 1);
-  for (std::string& variable : environment) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  int error = posix_spawn(&pid, OwnExecutable().c_str(), &actions, &attributes, argv, envp.data());
-  if (error != 0)
-    error = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv, envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    failure = std::string("no keeper started (") + std::strerror(error) + ")";
-    return std::nullopt;
-  }
-  return pid;
-}
-
-// The keeper's answer: what it sends until it closes its end of the socket,
-// as it does at once after answering. Empty when it ended without one;
-// nullopt when the deadline passed first. The signals that end markquill may
-// come again meanwhile: each wait resumes with what is left of the deadline.
-std::optional<std::string> ReadAnswer(int socket, Clock::time_point deadline) {
-  std::string answer;
-  pollfd fd{socket, POLLIN, 0};
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return std::nullopt;
-    const int ready = poll(&fd, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return ready == 0 ? std::nullopt : std::optional(answer);
-    char bytes[256];
-    const ssize_t got = read(socket, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return answer;
-    answer.append(bytes, static_cast<std::size_t>(got));
-  }
-}
-
-// A text of the server's, on one line, after the step it explains.
-std::string Because(std::string reason) {
-  std::replace(reason.begin(), reason.end(), '\n', ' ');
-  while (!reason.empty() && reason.back() == ' ') reason.pop_back();
-  return reason.empty() ? reason : " (" + reason + ")";
-}
-
-// Waits for the keeper's answer; a keeper that does not keep the text ends
-// at once and is reaped here. Returns the step that failed.
-std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string& display) {
-  const std::optional<std::string> answer = ReadAnswer(socket, Clock::now() + HandOverTimeout);
-  std::optional<std::string> failure;
-  if (!answer || answer->empty()) {
-    kill(pid, SIGKILL);
-    failure = answer ? "the keeper ended before taking it"
-                     : "the keeper did not answer within " +
-                           std::to_string(HandOverTimeout.count() / 1000) + " s";
-  } else if (answer->front() == NoDisplay) {
-    failure = "the keeper could not open the display " + display + Because(answer->substr(1));
-  } else if (answer->front() == Failed) {
-    failure = "the keeper could not take the clipboard";
-  }
-  if (!answer || answer->empty() || answer->front() != Keeping)
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  return failure;
-}
-
-// ---- the keeper process --------------------------------------------------
-
-// STRING is Latin-1 (ICCCM); as Qt does, a character outside it becomes '?'.
-std::string Latin1FromUtf8(const std::string& utf8) {
-  std::string latin1;
-  latin1.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
-    if (length == 1) {
-      latin1 += static_cast<char>(lead);
-    } else if (length == 2 && lead >= 0xc2 && lead <= 0xc3 && i + 1 < utf8.size()) {
-      latin1 += static_cast<char>(((lead & 0x1f) << 6) | (utf8[i + 1] & 0x3f));
-    } else {
-      latin1 += '?';
-    }
-    i += length;
-  }
-  return latin1;
-}
-
 class TKeeper {
  public:
   TKeeper(TXcbClient& x, std::string text)
@@ -228,16 +57,14 @@ class TKeeper {
         Targets(x.Atom("TARGETS")),
         TimestampTarget(x.Atom("TIMESTAMP")),
         Incr(x.Atom("INCR")),
-        Utf8Targets{x.Atom("UTF8_STRING"), x.Atom("text/plain;charset=utf-8"),
-                    x.Atom("text/plain")},
-        Latin1Targets{XCB_ATOM_STRING, x.Atom("TEXT")},
+        TextTargetAtoms(TextTargetsOn(x)),
         Piece(std::min(MaxPiece, x.MaxPropertyBytes())) {}
 
   // Takes the clipboard from Qt's connection, at once as seen by others:
   // unless a clipboard manager runs, which Qt hands the text to, or another
   // program has taken the clipboard in the meantime. Returns the answer for
-  // the parent.
-  char TakeOver(xcb_window_t qtClient) {
+  // markquill.
+  TKeeperAnswer TakeOver(xcb_window_t qtClient) {
     xcb_connection_t* c = X.Connection();
     const xcb_atom_t manager = X.Atom("CLIPBOARD_MANAGER");
     Since = X.Timestamp();
@@ -246,8 +73,8 @@ class TKeeper {
                       X.SameClient(X.SelectionOwner(Clipboard), qtClient);
     if (take) xcb_set_selection_owner(c, X.Window(), Clipboard, Since);
     xcb_ungrab_server(c);
-    if (!take) return NotNeeded;
-    return X.SelectionOwner(Clipboard) == X.Window() ? Keeping : Failed;
+    if (!take) return TKeeperAnswer::NotNeeded;
+    return X.SelectionOwner(Clipboard) == X.Window() ? TKeeperAnswer::Keeps : TKeeperAnswer::Failed;
   }
 
   // Serves until another program takes the clipboard and the transfers begun
@@ -297,7 +124,7 @@ class TKeeper {
           lastPiece = Clock::now();
           break;
         case XCB_SELECTION_REQUEST:
-          Answer(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), owner);
+          AnswerRequest(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()), owner);
           break;
         case XCB_PROPERTY_NOTIFY:
           if (Continue(*reinterpret_cast<xcb_property_notify_event_t*>(event.get())))
@@ -319,46 +146,53 @@ class TKeeper {
     std::size_t Offset;
   };
 
+  using TTextTargetAtoms = std::array<xcb_atom_t, TextTargets.size()>;
+
+  static TTextTargetAtoms TextTargetsOn(TXcbClient& x) {
+    TTextTargetAtoms atoms{};
+    std::transform(TextTargets.begin(), TextTargets.end(), atoms.begin(),
+                   [&x](const TTextTarget& target) { return x.Atom(target.Name); });
+    return atoms;
+  }
+
   // Refuses every request once the clipboard is no longer ours.
-  void Answer(const xcb_selection_request_event_t& request, bool owner) {
+  void AnswerRequest(const xcb_selection_request_event_t& request, bool owner) {
     // An obsolete requestor names no property; ICCCM says to use the target.
     const xcb_atom_t property =
         request.property != XCB_ATOM_NONE ? request.property : request.target;
-    xcb_atom_t answered = property;
-    const xcb_atom_t target = request.target;
-    // Refused alike: any target once another program owns the clipboard, and a
-    // target not offered.
-    if (!owner) {  // NOLINT(bugprone-branch-clone)
-      answered = XCB_ATOM_NONE;
-    } else if (target == Targets) {
+    const bool written = owner && WriteTarget(request.requestor, property, request.target);
+    SendSelectionNotify(X.Connection(), request, written ? property : xcb_atom_t{XCB_ATOM_NONE});
+  }
+
+  // Writes what `target` asks for into the requestor's property; false for a
+  // target not offered.
+  bool WriteTarget(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t target) {
+    if (target == Targets) {
       std::vector<xcb_atom_t> offered{Targets, TimestampTarget};
-      offered.insert(offered.end(), std::begin(Utf8Targets), std::end(Utf8Targets));
-      offered.insert(offered.end(), std::begin(Latin1Targets), std::end(Latin1Targets));
-      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
-                          XCB_ATOM_ATOM, 32, static_cast<uint32_t>(offered.size()), offered.data());
-    } else if (target == TimestampTarget) {
-      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, request.requestor, property,
-                          XCB_ATOM_INTEGER, 32, 1, &Since);
-    } else if (std::find(std::begin(Utf8Targets), std::end(Utf8Targets), target) !=
-               std::end(Utf8Targets)) {
-      Send(request.requestor, property, target, Utf8);
-    } else if (std::find(std::begin(Latin1Targets), std::end(Latin1Targets), target) !=
-               std::end(Latin1Targets)) {
-      if (!Latin1) Latin1 = Latin1FromUtf8(Utf8);
-      Send(request.requestor, property, XCB_ATOM_STRING, *Latin1);
-    } else {
-      answered = XCB_ATOM_NONE;
+      offered.insert(offered.end(), TextTargetAtoms.begin(), TextTargetAtoms.end());
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                          32, static_cast<uint32_t>(offered.size()), offered.data());
+      return true;
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = answered;
-    xcb_send_event(X.Connection(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(X.Connection());
+    if (target == TimestampTarget) {
+      xcb_change_property(X.Connection(), XCB_PROP_MODE_REPLACE, requestor, property,
+                          XCB_ATOM_INTEGER, 32, 1, &Since);
+      return true;
+    }
+    const auto text = std::find(TextTargetAtoms.begin(), TextTargetAtoms.end(), target);
+    if (text == TextTargetAtoms.end()) return false;
+    if (TextTargets[static_cast<std::size_t>(text - TextTargetAtoms.begin())].Latin1) {
+      // STRING is Latin-1 (ICCCM): a character outside it becomes '?', as
+      // Qt serves it.
+      if (!Latin1)
+        Latin1 = QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size()))
+                     .toLatin1()
+                     .toStdString();
+      Send(requestor, property, XCB_ATOM_STRING, *Latin1);
+    } else {
+      Send(requestor, property, target, Utf8);
+    }
+    return true;
   }
 
   void Send(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, const std::string& data) {
@@ -421,8 +255,8 @@ class TKeeper {
   const xcb_atom_t Targets;
   const xcb_atom_t TimestampTarget;
   const xcb_atom_t Incr;
-  const xcb_atom_t Utf8Targets[3];
-  const xcb_atom_t Latin1Targets[2];
+  // TextTargets' atoms, in its order.
+  const TTextTargetAtoms TextTargetAtoms;
   const std::size_t Piece;
   xcb_timestamp_t Since = XCB_CURRENT_TIME;
   std::vector<TTransfer> Transfers;
@@ -452,40 +286,18 @@ std::string CaughtStderr(const std::function<void()>& run) {
   return text;
 }
 
-// The answer, and after it why, for the parent's one line.
-void Answer(char answer, const std::string& why = {}) {
-  const std::string message = answer + why;
-  SendAll(0, message.data(), message.size());
-  // The parent goes on ending once it has the answer; nothing else comes.
+// The answer, and after it why, for markquill's one line.
+void TellMarkquill(TKeeperAnswer answer, const std::string& why = {}) {
+  const std::string message = static_cast<char>(answer) + why;
+  // Short enough for the socket's buffer, which markquill empties.
+  [[maybe_unused]] const ssize_t sent = send(0, message.data(), message.size(), MSG_NOSIGNAL);
+  // markquill goes on ending once it has the answer; nothing else comes.
   const int null = open("/dev/null", O_RDONLY);
   dup2(null, 0);
   if (null > 0) close(null);
 }
 
 }  // namespace
-
-std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->ownsClipboard()) return std::nullopt;
-  const QByteArray text = clipboard->text().toUtf8();
-  int sockets[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
-    return std::string("no keeper started (") + std::strerror(errno) + ")";
-  std::string failure;
-  const std::optional<pid_t> pid = SpawnKeeper(sockets[1], display, failure);
-  close(sockets[1]);
-  if (pid) {
-    const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
-    if (SendAll(sockets[0], reinterpret_cast<const char*>(&handOver), sizeof handOver) &&
-        SendAll(sockets[0], text.constData(), static_cast<std::size_t>(text.size())))
-      shutdown(sockets[0], SHUT_WR);
-    if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display))
-      failure = std::move(*lost);
-  }
-  close(sockets[0]);
-  if (failure.empty()) return std::nullopt;
-  return failure;
-}
 
 bool IsClipboardKeeper(int argc, char** argv) {
   return argc == 1 && std::strcmp(argv[0], KeeperName) == 0;
@@ -507,18 +319,18 @@ int RunClipboardKeeper() {
   std::string text(handOver.Size, '\0');
   if (!ReadAll(0, text.data(), text.size())) return 0;
   std::optional<TXcbClient> x;
-  // The parent named the display in DISPLAY.
+  // markquill named the display in DISPLAY.
   const std::string refusal = CaughtStderr([&x] { x.emplace(nullptr); });
   // The folder we were started from stays free to be unmounted.
   [[maybe_unused]] const int moved = chdir("/");
   if (!x->Connected()) {
-    Answer(NoDisplay, refusal);
+    TellMarkquill(TKeeperAnswer::NoDisplay, refusal);
     return 0;
   }
   TKeeper keeper(*x, std::move(text));
-  const char answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
-  Answer(answer);
-  if (answer != Keeping) return 0;
+  const TKeeperAnswer answer = keeper.TakeOver(static_cast<xcb_window_t>(handOver.QtClient));
+  TellMarkquill(answer);
+  if (answer != TKeeperAnswer::Keeps) return 0;
   // Only now: taking the clipboard is a few round trips, and a signal
   // during them then ends the keeper as soon as it serves.
   x->WakeOn(signalFd);

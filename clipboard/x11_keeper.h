@@ -1,21 +1,12 @@
 #pragma once
 
-#include <xcb/xcb.h>
+// The keeper process: this same program, started by KeepClipboardText
+// (x11_hand_over.h) to serve the last text after the program has ended. It
+// takes the clipboard from the ended program's connection, serves the text
+// until another program takes the clipboard, as xclip does, then finishes
+// the transfers it has begun.
 
-#include <optional>
-#include <string>
-
-// On X11 the clipboard's text lives in the program that put it there, so it
-// would end with this program. A clipboard manager, when one runs, takes a
-// copy as Qt hands it over on exit; without one a small keeper process, this
-// same program started anew under the name below, serves the last text until
-// another program takes the clipboard, as xclip does, and then finishes the
-// transfers it has begun. Started by exec, not by a plain fork, so that it
-// does not carry the whole program's memory along.
-
-// Hands the clipboard's text to a keeper on `display` when Qt's connection,
-// of which `qtClient` is any resource id, owns the X11 clipboard and no
-// clipboard manager runs; returns once the keeper owns it, so the text is
-// never without an owner. Call after the event loop has ended. Returns the
-// step that failed when the text ends with this program.
-std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient);
+// Whether this process was started as the keeper; main then runs only
+// RunClipboardKeeper, before anything of Qt.
+bool IsClipboardKeeper(int argc, char** argv);
+int RunClipboardKeeper();

@@ -16,24 +16,12 @@
 #include "clipboard.h"
 #include "clipboard_log.h"
 #include "text_decoder.h"
+#include "x11_selection.h"
 #include "xcb_client.h"
 
 namespace {
 
 using Clock = TXcbClient::Clock;
-
-struct TTextTarget {
-  std::string_view Name;
-  bool Latin1;
-};
-
-// The text targets we take from those the owner lists, best first, read as
-// Qt reads them.
-constexpr TTextTarget TextTargets[] = {
-    {"UTF8_STRING", false}, {"text/plain;charset=utf-8", false},
-    {"text/plain", false},  {"STRING", true},
-    {"TEXT", true},
-};
 
 // Asked for without a list when the owner answers no TARGETS or lists none
 // of ours: many small owners serve these two all the same.

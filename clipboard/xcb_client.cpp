@@ -1,9 +1,8 @@
 #include "xcb_client.h"
 
-#include <poll.h>
-
 #include <algorithm>
-#include <climits>
+
+#include "x11_selection.h"
 
 namespace {
 
@@ -97,16 +96,9 @@ TXcbClient::Event TXcbClient::WaitForEvent(
       if (wanted(*event)) return event;
     }
     if (!Connected()) return Event(nullptr, &std::free);
-    int timeout = -1;
-    if (deadline) {
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return Event(nullptr, &std::free);
-      timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
-    }
     pollfd fds[] = {{xcb_get_file_descriptor(Conn), POLLIN, 0}, {WakeFd, POLLIN, 0}};
-    poll(fds, WakeFd < 0 ? 1 : 2, timeout);
-    if (fds[1].revents & POLLIN) return Event(nullptr, &std::free);
+    if (PollUntil(std::span(fds, WakeFd < 0 ? 1 : 2), deadline) <= 0 || (fds[1].revents & POLLIN))
+      return Event(nullptr, &std::free);
   }
 }
 

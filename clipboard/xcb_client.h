@@ -49,8 +49,8 @@ class TXcbClient {
   bool Woken() const;
 
   // The next event that `wanted` accepts, dropping the others. Waits until
-  // the deadline (forever without one); null on timeout, when the connection
-  // broke or when woken.
+  // the deadline (forever without one), which a signal does not cut short;
+  // null on timeout, when the connection broke or when woken.
   Event WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted,
                      std::optional<Clock::time_point> deadline = std::nullopt);
 

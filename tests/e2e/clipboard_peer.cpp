@@ -44,7 +44,6 @@
 // TIME" for every request, and exits with "lost" when another client takes
 // the selection. The reader prints "ready", "paused" and at the end "read
 // SIZE" or "stalled after SIZE".
-#include <poll.h>
 #include <signal.h>
 #include <xcb/xcb.h>
 
@@ -61,6 +60,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "x11_selection.h"
 
 namespace {
 
@@ -106,11 +107,8 @@ Owned<xcb_generic_event_t> NextWithin(const std::function<bool(const xcb_generic
       if (wanted(raw)) return event;
     }
     if (xcb_connection_has_error(connection)) std::exit(1);
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return nullptr;
     pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
+    if (PollUntil({&fd, 1}, deadline) <= 0) return nullptr;
   }
 }
 
@@ -128,19 +126,6 @@ Owned<xcb_generic_event_t> Next(const std::function<bool(const xcb_generic_event
     if (wanted(raw)) return event;
   }
   std::exit(1);  // the X connection broke
-}
-
-void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
-  xcb_selection_notify_event_t notify{};
-  notify.response_type = XCB_SELECTION_NOTIFY;
-  notify.time = request.time;
-  notify.requestor = request.requestor;
-  notify.selection = request.selection;
-  notify.target = request.target;
-  notify.property = property;
-  xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&notify));
-  xcb_flush(connection);
 }
 
 void Put(xcb_window_t target, xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count,
@@ -179,7 +164,7 @@ void StartIncr(const xcb_selection_request_event_t& request, uint32_t announced)
   const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
   Put(request.requestor, request.property, Atom("INCR"), 32, 1, &announced);
-  Notify(request, request.property);
+  SendSelectionNotify(connection, request, request.property);
   WaitForDelete(request.requestor, request.property);
 }
 
@@ -224,7 +209,7 @@ int Offer(const char* path, xcb_atom_t target) {
         const xcb_atom_t offered[] = {Atom("TARGETS"), target};
         Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
       } else if (request.target != target) {
-        Notify(request, XCB_ATOM_NONE);
+        SendSelectionNotify(connection, request, XCB_ATOM_NONE);
         continue;
       } else if (data.size() <= Piece) {
         Put(request.requestor, request.property, target, 8, data.size(), data.data());
@@ -235,7 +220,7 @@ int Offer(const char* path, xcb_atom_t target) {
         Put(request.requestor, request.property, Atom("INCR"), 32, 1, &announced);
         transfers.push_back({request.requestor, request.property, 0});
       }
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
       continue;
     }
     const auto& deleted = *reinterpret_cast<xcb_property_notify_event_t*>(event.get());
@@ -373,26 +358,26 @@ int main(int argc, char** argv) {
     if (mode == "utf8-refused" && request.target == targets) {
       const xcb_atom_t offered[] = {targets, utf8, XCB_ATOM_STRING};
       Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 3, offered);
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (mode == "refuses-all" || (stringOnly && request.target != XCB_ATOM_STRING)) {
-      Notify(request, XCB_ATOM_NONE);
+      SendSelectionNotify(connection, request, XCB_ATOM_NONE);
     } else if (stringOnly) {
       Put(request.requestor, request.property, XCB_ATOM_STRING, 8, 7, "caf\xe9 \xff!");
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (mode == "no-targets" && request.target == targets) {
-      Notify(request, XCB_ATOM_NONE);
+      SendSelectionNotify(connection, request, XCB_ATOM_NONE);
     } else if (mode == "unlisted-text" && request.target == targets) {
       const xcb_atom_t offered[] = {targets, Atom("application/x-peer")};
       Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (unlisted && request.target == utf8) {
       const std::string text = "unlisted 日本語 " + mode;
       Put(request.requestor, request.property, utf8, 8, text.size(), text.data());
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (request.target == targets) {
       const xcb_atom_t offered[] = {targets, utf8};
       Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (mode == "incr-dies" && request.target == utf8) {
       StartIncr(request, 100000);
       const std::string piece(4096, 'x');
@@ -417,17 +402,17 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 10; ++i)
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor, request.property,
                             utf8, 8, piece.size(), piece.data());
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();
       Own(clipboard);
       Say("saved " + std::to_string(saved.size()));
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else if (mode == "manager" && request.selection == clipboard && request.target == utf8) {
       Put(request.requestor, request.property, utf8, 8, saved.size(), saved.data());
-      Notify(request, request.property);
+      SendSelectionNotify(connection, request, request.property);
     } else {
-      Notify(request, XCB_ATOM_NONE);
+      SendSelectionNotify(connection, request, XCB_ATOM_NONE);
     }
   }
 }

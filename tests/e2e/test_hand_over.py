@@ -1,8 +1,9 @@
 """The hand-over of the last text to the keeper as markquill ends: signals
 that come again while it runs change nothing, the keeper reaches the display
 the way markquill did, an empty text is kept as one, and a text that could not
-be kept ends markquill with status 3 and one line naming the step that
-failed."""
+be kept (the keeper cannot open the display, or is stopped before it reads
+the text) ends markquill with status 3 and one line naming the step that
+failed, a stopped keeper within the hand-over's deadline."""
 
 import itertools
 import os
@@ -12,12 +13,18 @@ import tempfile
 import time
 import unittest
 
-from clipboard_tools import KEEPER_NAME, LOG_PREFIX, ClipboardCase, keepers
+from clipboard_tools import KEEPER_NAME, LOG_PREFIX, SANITIZED, ClipboardCase, keepers
+from test_robustness import lines_of
 from xsession import wait_until
 
 TEXT = "最後の文 last text".encode()
 # The exit status for a text that could not be kept.
 TEXT_LOST = 3
+# HandOverTimeout in clipboard/x11_hand_over.cpp: the whole hand-over's.
+HAND_OVER_DEADLINE = 5.0
+# What ending may take beyond it: F10's way to the event loop and the
+# window's end, on a loaded machine.
+HAND_OVER_SLACK = 3.0
 # How markquill's own lines on stderr start.
 OWN_LINE = "markquill: "
 # A case's signals after the first: one every millisecond while markquill
@@ -174,6 +181,47 @@ class CookieGone(HandOverCase):
         self.assertTrue(lines[0].startswith(OWN_LINE), output)
         self.assertIn(f"the keeper could not open the display {self.session.display} "
                       "(Authorization required", lines[0])
+        self.assertEqual(keepers(self.session), [])
+
+
+class StoppedKeeper(HandOverCase):
+    """A keeper stopped as it starts, before it reads the text: libstop_keeper
+    (tests/e2e/stop_keeper.cpp), preloaded into markquill, passes to the
+    keeper with the environment and stops it there."""
+
+    def setUp(self):
+        super().setUp()
+        self.addCleanup(self.kill_stopped_keepers)
+
+    def kill_stopped_keepers(self):
+        # Left behind by a markquill that failed: a stopped process waits
+        # for SIGKILL.
+        for pid in keepers(self.session):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+
+    def start_markquill(self, env=None):
+        stopped = {"LD_PRELOAD": os.environ["STOP_KEEPER"]}
+        if SANITIZED:
+            # ASan wants its own runtime first among the preloaded libraries.
+            options = self.session.env.get("ASAN_OPTIONS", "")
+            stopped["ASAN_OPTIONS"] = f"{options}:verify_asan_link_order=0".lstrip(":")
+        return self.session.start_markquill({**(env or {}), **stopped})
+
+    def test_text_larger_than_the_socket_buffer_is_lost_at_the_deadline(self):
+        # The socket's buffer takes a few hundred KiB: sending the rest waits
+        # for a keeper that never reads, and counts against the deadline.
+        self.clip(lines_of(4 << 20))
+        self.key("F10")
+        status = self.session.wait_for_exit(self.markquill, HAND_OVER_DEADLINE + HAND_OVER_SLACK)
+        output = self.session.output_of(self.markquill)
+        self.assertEqual(status, TEXT_LOST, output)
+        self.assertEqual([line for line in output.splitlines() if line],
+                         [f"{OWN_LINE}the clipboard's last text is lost: "
+                          "the keeper did not answer within 5 s"])
+        # Killed and reaped: a stopped keeper would hold its text for good.
         self.assertEqual(keepers(self.session), [])
 
 
