@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "colour_rule.h"
@@ -73,6 +74,32 @@ std::optional<qreal> CaptionRoom(const QLabel* label) {
   return *end - label->x();
 }
 
+// The widest stretch below Unstretched at which `caption` fits `room`, given
+// its width unstretched, or UltraCondensed where none does. Qt scales each
+// advance by the stretch, so one division finds it; where a family's own
+// condensed face takes over, the width jumps, and a division from the width
+// at the stretch found corrects it. Qt rounds each advance, which may leave
+// room for the stretch above.
+int FittingStretch(QFont font, const QString& caption, qreal room, qreal natural) {
+  const auto widthAt = [&](int stretch) {
+    font.setStretch(stretch);
+    return QFontMetricsF(font).horizontalAdvance(caption);
+  };
+  const auto scaled = [&](int stretch, qreal width) {
+    return static_cast<int>(std::clamp(std::floor(stretch * room / width),
+                                       qreal{QFont::UltraCondensed}, qreal{QFont::Unstretched}));
+  };
+  int stretch = scaled(QFont::Unstretched, natural);
+  qreal width = widthAt(stretch);
+  for (int correction = 0; correction < 2 && width > room && stretch > QFont::UltraCondensed;
+       ++correction) {
+    stretch = std::min(stretch - 1, scaled(stretch, width));
+    width = widthAt(stretch);
+  }
+  if (width <= room && stretch + 1 < QFont::Unstretched && widthAt(stretch + 1) <= room) ++stretch;
+  return stretch;
+}
+
 // The design measured its captions in its own font. A face that is wider
 // is condensed for the caption that does not fit its room, as little as
 // fits, so that every control keeps the design's place.
@@ -83,11 +110,10 @@ void FitCaption(QLabel* label) {
     label->setFont(font);
   }
   const std::optional<qreal> room = label->text().isEmpty() ? std::nullopt : CaptionRoom(label);
-  for (int stretch = QFont::Unstretched - 1;
-       room && QFontMetricsF(font).horizontalAdvance(label->text()) > *room &&
-       stretch >= QFont::UltraCondensed;
-       --stretch)
-    font.setStretch(stretch);
+  if (room) {
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(label->text());
+    if (natural > *room) font.setStretch(FittingStretch(font, label->text(), *room, natural));
+  }
   if (font != label->font()) label->setFont(font);
   if (IsAutoSized(label)) label->adjustSize();
 }
