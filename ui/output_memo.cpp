@@ -13,13 +13,12 @@
 
 namespace {
 
-// About a screenful and more: what the view shows at once of a long text.
+// What the view shows at once of a long text: more than a screenful.
 constexpr qsizetype FirstSlice = qsizetype{64} * 1024;
-// The rest goes in pieces of this size, as many per event loop turn as fit in
-// 30 ms: a key pressed meanwhile waits no longer than that, but for the few
-// inserts in which Qt's document doubles its buffers, which no view can split;
-// and each turn's repaint of the view and its scroll bars is paid for half as
-// often as at one frame a turn, which for a large text adds up.
+// The rest goes in pieces of Piece characters, as many per event loop turn as
+// start within TurnNanoseconds: a key pressed meanwhile waits for one turn and
+// the piece that overruns it at most, and the view and its scroll bars are
+// repainted once a turn, not once a piece.
 constexpr qsizetype Piece = qsizetype{32} * 1024;
 constexpr qint64 TurnNanoseconds = 30'000'000;
 
@@ -155,9 +154,9 @@ void TOutputMemo::SetText(const QString& text) {
   if (Filling()) FillTimer.start(0, this);
 }
 
-// A text set again mostly repeats the one before (a header with one field
-// changed), and a document rebuilt in full costs more than the clipboard
-// write: only the lines that differ, or whose break differs, are replaced.
+// Replaces only the lines of `before` that differ from those of `after`, or
+// whose break differs, leaving the others and their layout as they are: a
+// text set again mostly repeats the one before.
 void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& after) {
   const QList<qsizetype> old = LineStarts(before), now = LineStarts(after);
   const qsizetype oldLines = old.size() - 1, nowLines = now.size() - 1;
