@@ -13,6 +13,8 @@
 #include <cmath>
 #include <optional>
 
+#include "colour_rule.h"
+
 namespace {
 
 void InstallFontSubstitutes() {
@@ -54,58 +56,6 @@ constexpr char PixelSizeProperty[] = "fontPixelSize";
 
 constexpr char DesignColourProperty[] = "designColour";
 
-// WCAG 2's level AA for text is 4.5 : 1; the strokes of small text, drawn
-// antialiased, keep it only with some to spare.
-constexpr double AAContrast = 4.5;
-constexpr double MinimumContrast = 5.0;
-
-// WCAG 2's relative luminance of an sRGB colour.
-double Luminance(const QColor& colour) {
-  const auto linear = [](double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-         0.0722 * linear(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The design's own page colour, Windows' button face. A page at least as
-// light is a light one, on which the design's colours read as designed where
-// they reach 3 : 1, as its green does on its own page.
-const QColor DesignPage(0xd4, 0xd0, 0xc8);
-constexpr double DesignContrast = 3.0;
-
-bool ReadsAsDesigned(const QColor& design, const QColor& page) {
-  return Luminance(page) >= Luminance(DesignPage) && Contrast(design, page) >= DesignContrast;
-}
-
-// The nearest shade of `colour` that reads on `page`, or black, the
-// furthest; on a dark page, one on which white reads better than black, the
-// nearest tint, or white.
-QColor ReadableShade(const QColor& colour, const QColor& page) {
-  const bool dark = Contrast(Qt::white, page) > Contrast(Qt::black, page);
-  for (int lightness = colour.lightness(); lightness >= 0 && lightness <= 255;
-       lightness += dark ? 1 : -1) {
-    const QColor shade = QColor::fromHsl(colour.hslHue(), colour.hslSaturation(), lightness);
-    if (Contrast(shade, page) >= MinimumContrast) return shade;
-  }
-  return dark ? Qt::white : Qt::black;
-}
-
-// One rule for every scheme: the design's colour where it reads as in the
-// design's own look; its black, where black does not reach AA, the scheme's
-// text colour; any other colour the nearest shade or tint of its hue that
-// does.
-QColor ReadableColour(const QColor& design, const QColor& page, const QColor& schemeText) {
-  if (ReadsAsDesigned(design, page)) return design;
-  if (design == Qt::black) return Contrast(design, page) >= AAContrast ? design : schemeText;
-  return ReadableShade(design, page);
-}
-
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
 
 // The room a caption has: its label's width, or, for a label that sizes
@@ -124,6 +74,32 @@ std::optional<qreal> CaptionRoom(const QLabel* label) {
   return *end - label->x();
 }
 
+// The widest stretch below Unstretched at which `caption` fits `room`, given
+// its width unstretched, or UltraCondensed where none does. Qt scales each
+// advance by the stretch, so one division finds it; where a family's own
+// condensed face takes over, the width jumps, and a division from the width
+// at the stretch found corrects it. Qt rounds each advance, which may leave
+// room for the stretch above.
+int FittingStretch(QFont font, const QString& caption, qreal room, qreal natural) {
+  const auto widthAt = [&](int stretch) {
+    font.setStretch(stretch);
+    return QFontMetricsF(font).horizontalAdvance(caption);
+  };
+  const auto scaled = [&](int stretch, qreal width) {
+    return static_cast<int>(std::clamp(std::floor(stretch * room / width),
+                                       qreal{QFont::UltraCondensed}, qreal{QFont::Unstretched}));
+  };
+  int stretch = scaled(QFont::Unstretched, natural);
+  qreal width = widthAt(stretch);
+  for (int correction = 0; correction < 2 && width > room && stretch > QFont::UltraCondensed;
+       ++correction) {
+    stretch = std::min(stretch - 1, scaled(stretch, width));
+    width = widthAt(stretch);
+  }
+  if (width <= room && stretch + 1 < QFont::Unstretched && widthAt(stretch + 1) <= room) ++stretch;
+  return stretch;
+}
+
 // The design measured its captions in its own font. A face that is wider
 // is condensed for the caption that does not fit its room, as little as
 // fits, so that every control keeps the design's place.
@@ -134,11 +110,10 @@ void FitCaption(QLabel* label) {
     label->setFont(font);
   }
   const std::optional<qreal> room = label->text().isEmpty() ? std::nullopt : CaptionRoom(label);
-  for (int stretch = QFont::Unstretched - 1;
-       room && QFontMetricsF(font).horizontalAdvance(label->text()) > *room &&
-       stretch >= QFont::UltraCondensed;
-       --stretch)
-    font.setStretch(stretch);
+  if (room) {
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(label->text());
+    if (natural > *room) font.setStretch(FittingStretch(font, label->text(), *room, natural));
+  }
   if (font != label->font()) label->setFont(font);
   if (IsAutoSized(label)) label->adjustSize();
 }

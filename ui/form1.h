@@ -32,9 +32,10 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   // The clipboard that READ, CLIP, CLEAR and the page change use; at first
   // the one of the platform Qt runs on.
   void SetClipboard(std::unique_ptr<TClipboard> clipboard);
-  // For the end of the program, once the event loop has ended: the
-  // clipboard's text outlives us where the platform lets it. The step that
-  // failed when it is lost.
+  // Called once the event loop has ended: where the clipboard's text would
+  // end with this program, hands it to something that outlives it. Returns
+  // the step that failed when our text is lost; nothing when it is kept, or
+  // was not ours.
   std::optional<QString> KeepClipboardText();
 
   // The one way composed text leaves the program: it becomes the output
@@ -104,21 +105,24 @@ class TForm1 : public QMainWindow, private Ui::TForm1 {
   std::unique_ptr<TClipboard> Clipboard = CreateClipboard();
   std::unique_ptr<TPageWidgets> PageWidgets;
   TForm2* Form2 = nullptr;
-  // The design's size includes the window manager's frame, which Qt leaves
-  // out and which is known only once the window is framed.
+  // The window's size in the design, the window manager's frame included.
+  // FitWindow gives the client area this less the frame, grown as far as the
+  // pages need.
   QSize DesignOuterSize;
-  // The design's frame (a 4 px border, 19 px caption and 19 px menu bar) left
-  // these margins right of and below PageControl1.
+  // The client area keeps at least these margins right of and below
+  // PageControl1, as in the design.
   static constexpr int DesignMarginRight = 6;
   static constexpr int DesignMarginBelow = 5;
-  // Windows' page control of the design's size leaves each page this area,
-  // which every page's controls need.
+  // The area each page gives its controls: PageControl1 is sized so that
+  // every page has it, and no smaller than DesignPagesSize.
   static constexpr QSize DesignPageArea{772, 85};
   QSize DesignPagesSize;
-  // The size FitWindow last gave the window; once the window has another,
-  // the user's, that one is kept.
+  // The size FitWindow last gave the window. Once the window has another
+  // size, the user's, SizedByHand is set and that size is kept.
   QSize FittedSize;
   bool SizedByHand = false;
-  // 4 px below the main window as designed.
+  // Where the help window first opens while the main window has the design's
+  // size, frame included: just below it. Lower by as much as the main window
+  // is taller.
   static constexpr QPoint DesignHelpPosition{92, 168};
 };

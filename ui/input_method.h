@@ -4,12 +4,19 @@ class QApplication;
 
 // Keeps a composition that the focus leaves in the edit it was typed in, and
 // out of the widget that takes the focus. Qt commits the open composition into
-// the edit that loses the focus and then resets the input method; Qt 6.4's
-// IBus support does not tell IBus that it commits the composition itself, so
-// IBus commits it once more on that reset, and Qt hands that second commit to
-// the widget that has the focus by then. The guard drops that second commit:
-// the same text, with no composition of its own, arriving after the focus
-// left the edit that held it and before the next key. Where Qt and IBus agree
-// (Qt 6.8 and its IBus, fcitx5) no second commit comes and the guard does
-// nothing.
+// the edit that loses the focus and resets the input method; an input method
+// that commits it again on that reset has its commit delivered to the widget
+// that has the focus by then. An event filter on `app`:
+//
+// - It arms when the widget that received the last preedit receives that
+//   text as a commit, with no preedit and no replacement, and then, before
+//   any key, loses the focus for another reason than a popup or the menu
+//   bar, which take the focus without a commit.
+// - Armed, it drops one input method event: a commit of that same text, with
+//   no preedit and no replacement, to any object but the widget that lost the
+//   focus. It lets every other event through.
+// - It disarms when it drops that event, on the next key press, and when any
+//   object receives a preedit.
+//
+// Where no second commit comes, it drops nothing.
 void GuardCompositionsOnFocusChange(QApplication& app);

@@ -9,106 +9,18 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "line_breaks.h"
+
 namespace {
 
-// About a screenful and more: what the view shows at once of a long text.
+// What the view shows at once of a long text: more than a screenful.
 constexpr qsizetype FirstSlice = qsizetype{64} * 1024;
-// The rest goes in pieces of this size, as many per event loop turn as fit in
-// 30 ms: a key pressed meanwhile waits no longer than that, but for the few
-// inserts in which Qt's document doubles its buffers, which no view can split;
-// and each turn's repaint of the view and its scroll bars is paid for half as
-// often as at one frame a turn, which for a large text adds up.
+// The rest goes in pieces of Piece characters, as many per event loop turn as
+// start within TurnNanoseconds: a key pressed meanwhile waits for one turn and
+// the piece that overruns it at most, and the view and its scroll bars are
+// repainted once a turn, not once a piece.
 constexpr qsizetype Piece = qsizetype{32} * 1024;
 constexpr qint64 TurnNanoseconds = 30'000'000;
-
-// Qt lays out a word that is wider than the view in time that grows with the
-// square of its length when it looks for word boundaries first: a megabyte
-// without a space would freeze the window. Beyond this length the view wraps
-// anywhere, which costs about as much as wrapping at words.
-constexpr qsizetype LongestWordWrappedAtBoundaries = 1000;
-
-// Chars after which a line may break: spaces, line breaks and the CJK scripts,
-// which break between any two characters. Missing some only costs wrapping
-// anywhere where words would have done.
-bool BreaksWords(char16_t c) {
-  if (c > u' ' && c < 0x2000) return false;  // Latin, Greek, Cyrillic and the like: letters
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0x200B || c == 0x2028 ||
-         c == 0x2029 || c == 0x3000 || (c >= 0x3040 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF);
-}
-
-// Looks at about one character in a thousand where words are short. No long
-// word starts before `start`; if the window of that length from there holds a
-// break, none starts up to its last break either.
-bool HasLongWord(QStringView text) {
-  constexpr qsizetype window = LongestWordWrappedAtBoundaries + 1;
-  for (qsizetype start = 0; start + window <= text.size();) {
-    qsizetype i = start + window - 1;
-    while (i >= start && !BreaksWords(text[i].unicode())) --i;
-    if (i < start) return true;
-    start = i + 1;
-  }
-  return false;
-}
-
-// How QTextCursor::insertText reads the text: the length of the block break
-// starting at `i` (2 for CR LF; 1 for CR, LF, U+2029 and Qt's frame marks),
-// 0 where there is none.
-inline qsizetype BreakAt(QStringView text, qsizetype i) {
-  const char16_t c = text[i].unicode();
-  if (c > u'\r' && c < QChar::ParagraphSeparator) return 0;  // most characters, first
-  if (c == u'\r') return i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
-  return c == u'\n' || c == QChar::ParagraphSeparator || c == 0xFDD0 || c == 0xFDD1 ? 1 : 0;
-}
-
-// Whether any of sixteen characters may start a break, checked side by side
-// in vector registers.
-inline bool AnyMayBreak(const char16_t* c) {
-  // Unrolled or summed in a bool, GCC checks them one by one.
-  unsigned any = 0;
-#pragma GCC unroll 1
-  for (int k = 0; k < 16; ++k) any |= (c[k] <= u'\r') | (c[k] == 0x2029) | ((c[k] | 1) == 0xFDD1);
-  return any != 0;
-}
-
-// Where the next break starts at or after `i`; the end of the text when none.
-// Every text set is read through here, sixteen characters at a time where
-// none of them can break.
-qsizetype NextBreak(QStringView text, qsizetype i) {
-  const char16_t* chars = text.utf16();
-  for (;;) {
-    while (text.size() - i >= 16 && !AnyMayBreak(chars + i)) i += 16;
-    for (const qsizetype stop = std::min(text.size(), i + 16); i < stop; ++i)
-      if (BreakAt(text, i)) return i;
-    if (i >= text.size()) return text.size();
-  }
-}
-
-// The first place at or after `from` where the text can be cut without
-// changing the document's blocks: just after a break, never inside CR LF.
-// The end of the text when there is none.
-qsizetype CutAfter(QStringView text, qsizetype from) {
-  const qsizetype i = NextBreak(text, std::max<qsizetype>(from - 1, 0));
-  return i == text.size() ? i : i + BreakAt(text, i);
-}
-
-// Where each line of a text starts, one a block, and where the text ends:
-// line i is [starts[i], starts[i + 1]), the break that ends it included.
-QList<qsizetype> LineStarts(QStringView text) {
-  QList<qsizetype> starts{0};
-  for (qsizetype i = NextBreak(text, 0); i < text.size(); i = NextBreak(text, i)) {
-    i += BreakAt(text, i);
-    starts += i;
-  }
-  starts += text.size();
-  return starts;
-}
-
-// Where the break that ends at `lineEnd` starts.
-qsizetype BreakStart(QStringView text, qsizetype lineEnd) {
-  return lineEnd >= 2 && text[lineEnd - 2] == u'\r' && text[lineEnd - 1] == u'\n' ? lineEnd - 2
-                                                                                  : lineEnd - 1;
-}
 
 // The document holds every line break as the same block break, so each one
 // carries what it stands for in its character format: Qt keeps a character's
@@ -242,9 +154,9 @@ void TOutputMemo::SetText(const QString& text) {
   if (Filling()) FillTimer.start(0, this);
 }
 
-// A text set again mostly repeats the one before (a header with one field
-// changed), and a document rebuilt in full costs more than the clipboard
-// write: only the lines that differ, or whose break differs, are replaced.
+// Replaces only the lines of `before` that differ from those of `after`, or
+// whose break differs, leaving the others and their layout as they are: a
+// text set again mostly repeats the one before.
 void TOutputMemo::ReplaceChangedLines(const QString& before, const QString& after) {
   const QList<qsizetype> old = LineStarts(before), now = LineStarts(after);
   const qsizetype oldLines = old.size() - 1, nowLines = now.size() - 1;
