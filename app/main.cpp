@@ -7,7 +7,7 @@
 #include "form1.h"
 #include "input_method.h"
 #include "quit_on_signals.h"
-#include "x11_keeper.h"
+#include "keeper.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ using Clock = TXcbClient::Clock;
 
 // Asked for without a list when the owner answers no TARGETS or lists none
 // of ours: many small owners serve these two all the same.
-constexpr TTextTarget DirectTargets[] = {{"UTF8_STRING", false}, {"STRING", true}};
+constexpr TTextTarget DirectTargets[] = {{"UTF8_STRING", false, true}, {"STRING", true, true}};
 
 enum class TFailure { Refused, TimedOut, OwnerGone, TooLarge, ConnectionLost };
 

@@ -18,16 +18,20 @@ struct TTextTarget {
   // Latin-1, as ICCCM's STRING is: served as STRING, and read as Latin-1
   // unless the owner's answer says UTF8_STRING. UTF-8 otherwise.
   bool Latin1;
+  // Whether our own text is offered under it. GTK 3 asks for
+  // text/plain;charset=utf-8 first and turns every CR LF and lone CR of the
+  // answer into LF; refused, it asks for UTF8_STRING, which it takes as is.
+  bool Offered;
 };
 
 // The clipboard's text targets, best first: the reader asks for the first
-// of these an owner lists, the keeper offers them all in this order.
+// of these an owner lists; we offer those marked, in this order.
 inline constexpr std::array<TTextTarget, 5> TextTargets{{
-    {"UTF8_STRING", false},
-    {"text/plain;charset=utf-8", false},
-    {"text/plain", false},
-    {"STRING", true},
-    {"TEXT", true},
+    {"UTF8_STRING", false, true},
+    {"text/plain;charset=utf-8", false, false},
+    {"text/plain", false, true},
+    {"STRING", true, true},
+    {"TEXT", true, true},
 }};
 
 // Tells a requestor that its request is answered in `property`, or refused

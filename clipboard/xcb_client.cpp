@@ -29,15 +29,14 @@ TXcbClient::TXcbClient(const char* display) {
                     XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
 }
 
-TXcbClient::~TXcbClient() { xcb_disconnect(Conn); }
+TXcbClient::TXcbClient(xcb_connection_t* borrowed)
+    : Conn(borrowed), Borrowed(true), ResourceMask(xcb_get_setup(borrowed)->resource_id_mask) {}
+
+TXcbClient::~TXcbClient() {
+  if (!Borrowed) xcb_disconnect(Conn);
+}
 
 bool TXcbClient::Connected() const { return xcb_connection_has_error(Conn) == 0; }
-
-bool TXcbClient::Woken() const {
-  if (WakeFd < 0) return false;
-  pollfd fd{WakeFd, POLLIN, 0};
-  return poll(&fd, 1, 0) > 0;
-}
 
 // Each name is a server round trip only once: a read asks for the target
 // names both to find them among the owner's and to convert them.
@@ -96,9 +95,8 @@ TXcbClient::Event TXcbClient::WaitForEvent(
       if (wanted(*event)) return event;
     }
     if (!Connected()) return Event(nullptr, &std::free);
-    pollfd fds[] = {{xcb_get_file_descriptor(Conn), POLLIN, 0}, {WakeFd, POLLIN, 0}};
-    if (PollUntil(std::span(fds, WakeFd < 0 ? 1 : 2), deadline) <= 0 || (fds[1].revents & POLLIN))
-      return Event(nullptr, &std::free);
+    pollfd fd{xcb_get_file_descriptor(Conn), POLLIN, 0};
+    if (PollUntil({&fd, 1}, deadline) <= 0) return Event(nullptr, &std::free);
   }
 }
 
@@ -122,3 +120,5 @@ std::optional<TXcbClient::Property> TXcbClient::TakeProperty(xcb_atom_t property
   result.Reply.reset(reply.release());
   return result;
 }
+
+TXcbClient::Event TXcbClient::NextEvent() { return Event(xcb_poll_for_event(Conn), &std::free); }

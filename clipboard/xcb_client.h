@@ -23,6 +23,10 @@ class TXcbClient {
   // Connects to the named display, DISPLAY's when null; Connected() tells
   // whether that worked.
   explicit TXcbClient(const char* display);
+  // Works on another's connection (Qt's), which stays open after this: with
+  // no window of its own, and never waiting for an event, which would take
+  // it from its owner.
+  explicit TXcbClient(xcb_connection_t* borrowed);
   ~TXcbClient();
   TXcbClient(const TXcbClient&) = delete;
   TXcbClient& operator=(const TXcbClient&) = delete;
@@ -44,15 +48,13 @@ class TXcbClient {
   // Returns once the server has handled every request sent so far.
   void Sync();
 
-  // A descriptor that, once readable, ends every wait for an event at once.
-  void WakeOn(int fd) { WakeFd = fd; }
-  bool Woken() const;
-
-  // The next event that `wanted` accepts, dropping the others. Waits until
-  // the deadline (forever without one), which a signal does not cut short;
-  // null on timeout, when the connection broke or when woken.
+  // The next event that `wanted` accepts, dropping the others. Waits until the deadline (forever
+  // without one), which a signal does not cut short; null on timeout or when the connection broke.
   Event WaitForEvent(const std::function<bool(const xcb_generic_event_t&)>& wanted,
                      std::optional<Clock::time_point> deadline = std::nullopt);
+
+  // The next event already received; null when none is.
+  Event NextEvent();
 
   struct Property {
     xcb_atom_t Type = XCB_ATOM_NONE;
@@ -70,9 +72,9 @@ class TXcbClient {
 
  private:
   xcb_connection_t* Conn = nullptr;
+  bool Borrowed = false;
   xcb_window_t Win = XCB_WINDOW_NONE;
   uint32_t ResourceMask = 0;
-  int WakeFd = -1;
   std::map<std::string, xcb_atom_t, std::less<>> Atoms;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "x11_keeper_protocol.h"
+#include "keeper_protocol.h"
 
 namespace {
 

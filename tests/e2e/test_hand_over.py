@@ -20,7 +20,7 @@ from xsession import wait_until
 TEXT = "最後の文 last text".encode()
 # The exit status for a text that could not be kept.
 TEXT_LOST = 3
-# HandOverTimeout in clipboard/x11_hand_over.cpp: the whole hand-over's.
+# HandOverTimeout in clipboard/hand_over.cpp: the whole hand-over's.
 HAND_OVER_DEADLINE = 5.0
 # What ending may take beyond it: F10's way to the event loop and the
 # window's end, on a loaded machine.

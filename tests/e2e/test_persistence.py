@@ -1,9 +1,9 @@
-"""The last text outlives markquill: with no clipboard manager a keeper
-process serves it until another program takes the clipboard, and then
-finishes the transfers it has begun; with a manager, the manager takes it and
-no keeper starts. Every way of quitting ends with status 0 and logs nothing;
-losing the X server ends markquill and the keeper, which says so, as it does
-when it ends before its transfers are done."""
+"""The last text outlives markquill: a keeper process serves it until another
+program takes the clipboard, and then finishes the transfers it has begun,
+with a clipboard manager running or not. Every way of quitting ends with
+status 0 and logs nothing; losing the X server ends markquill and the idle
+keeper, quietly; the keeper speaks only when it ends before its transfers are
+done."""
 
 import os
 import signal
@@ -75,7 +75,7 @@ class KeptText(ClipboardCase):
         self.assert_ends_cleanly()
         keeper = self.the_keeper()
         start = time.monotonic()
-        for target in ("UTF8_STRING", "text/plain;charset=utf-8", "text/plain"):
+        for target in ("UTF8_STRING", "text/plain"):
             with self.subTest(target):
                 self.assert_text(text, target)
         resident, private = memory_kib(keeper)
@@ -84,9 +84,11 @@ class KeptText(ClipboardCase):
                keeper_private_kib=private)
         # STRING is Latin-1: what it cannot hold becomes '?', as Qt sends it.
         self.assert_text(text.decode().encode("latin-1", "replace"), "STRING")
+        # Not text/plain;charset=utf-8, which GTK 3 would take and change
+        # every CR LF of to LF.
         self.assertEqual(set(self.clipboard("TARGETS").split()),
-                         {b"TARGETS", b"TIMESTAMP", b"UTF8_STRING", b"text/plain;charset=utf-8",
-                          b"text/plain", b"STRING", b"TEXT"})
+                         {b"TARGETS", b"TIMESTAMP", b"MULTIPLE", b"UTF8_STRING", b"text/plain",
+                          b"STRING", b"TEXT"})
 
     def keep(self, text):
         """markquill CLIPs text and quits; returns the keeper serving it."""
@@ -157,13 +159,15 @@ class KeptText(ClipboardCase):
         self.assertIsNone(owner.poll())
         self.assert_text(b"theirs")
 
-    def test_clipboard_manager_takes_the_text_and_no_keeper_starts(self):
+    def test_with_a_clipboard_manager_the_keeper_keeps_the_text_all_the_same(self):
+        # A manager that copies the text, or one that never answers, costs the
+        # ending nothing: the keeper serves it, and the manager reads it there.
         manager = self.start_peer("manager")
         self.clip(AWKWARD)
         self.key("F10")
         self.assert_ends_cleanly()
-        self.assertIn(f"saved {len(AWKWARD)}", self.session.output_of(manager))
-        self.assertEqual(keepers(self.session), [])
+        self.assertNotIn("saved", self.session.output_of(manager))
+        self.the_keeper()
         self.assert_text(AWKWARD)
 
     def test_losing_the_x_server_ends_markquill_and_the_keeper(self):
@@ -180,8 +184,8 @@ class KeptText(ClipboardCase):
                    keepers(self.session), 5, lambda: f"keeper {keeper} still runs")
         record("x server loss", seconds=time.monotonic() - start,
                status=self.markquill.returncode)
-        self.assertIn("clipboard keeper: the X server went away",
-                      "\n".join(self.clipboard_log()))
+        # Idle, the keeper had nothing to say: a session's end is no fault.
+        self.assertNotIn("clipboard keeper", "\n".join(self.clipboard_log()))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #pragma once
 
 // The keeper process: this same program, started by KeepClipboardText
-// (x11_hand_over.h) to serve the last text after the program has ended. It
+// (hand_over.h) to serve the last text after the program has ended. It
 // takes the clipboard from the ended program's connection, serves the text
 // until another program takes the clipboard, as xclip does, then finishes
 // the transfers it has begun.

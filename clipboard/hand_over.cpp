@@ -1,4 +1,4 @@
-#include "x11_hand_over.h"
+#include "hand_over.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,9 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -22,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "x11_keeper_protocol.h"
+#include "keeper_protocol.h"
 #include "x11_selection.h"
 
 extern char** environ;
@@ -68,13 +65,13 @@ bool IsPipe(int fd) {
   return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
-// Our environment with DISPLAY naming the display Qt connected to, which a
-// -display argument may have chosen over DISPLAY's.
+// Our environment with DISPLAY naming the display to keep the text on,
+// which a -display argument may have chosen over DISPLAY's; none when empty.
 std::vector<std::string> KeeperEnvironment(const std::string& display) {
   std::vector<std::string> environment;
   for (char** variable = environ; *variable; ++variable)
     if (std::strncmp(*variable, "DISPLAY=", 8) != 0) environment.emplace_back(*variable);
-  environment.push_back("DISPLAY=" + display);
+  if (!display.empty()) environment.push_back("DISPLAY=" + display);
   return environment;
 }
 
@@ -160,6 +157,10 @@ std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string&
     failure = "the keeper could not open the display " + display + Because(answer->substr(1));
   } else if (code == TKeeperAnswer::Failed) {
     failure = "the keeper could not take the clipboard";
+  } else if (code == TKeeperAnswer::Nowhere) {
+    failure =
+        "the keeper found no clipboard to keep it on (no X display, and the compositor "
+        "offers no data-control)";
   }
   if (code != TKeeperAnswer::Keeps)
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -169,10 +170,8 @@ std::optional<std::string> AwaitKeeper(pid_t pid, int socket, const std::string&
 
 }  // namespace
 
-std::optional<std::string> KeepClipboardText(const std::string& display, xcb_window_t qtClient) {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard->ownsClipboard()) return std::nullopt;
-  const QByteArray text = clipboard->text().toUtf8();
+std::optional<std::string> KeepClipboardText(std::string_view text, const std::string& display,
+                                             xcb_window_t x11Owner) {
   int sockets[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
     return std::string("no keeper started (") + std::strerror(errno) + ")";
@@ -181,10 +180,10 @@ std::optional<std::string> KeepClipboardText(const std::string& display, xcb_win
   close(sockets[1]);
   if (pid) {
     const Clock::time_point deadline = Clock::now() + HandOverTimeout;
-    const THandOver handOver{qtClient, static_cast<uint64_t>(text.size())};
+    const THandOver handOver{x11Owner, static_cast<uint64_t>(text.size())};
     if (SendWithin(sockets[0], {reinterpret_cast<const char*>(&handOver), sizeof handOver},
                    deadline) &&
-        SendWithin(sockets[0], {text.constData(), static_cast<std::size_t>(text.size())}, deadline))
+        SendWithin(sockets[0], text, deadline))
       shutdown(sockets[0], SHUT_WR);
     if (std::optional<std::string> lost = AwaitKeeper(*pid, sockets[0], display, deadline))
       failure = std::move(*lost);
