@@ -1,8 +1,10 @@
 """Other programs read markquill's text exactly, whatever they are written
 with (GTK 3, GTK 4, Tk, Vim, Qt, xsel), from the running program and from
 the keeper it leaves behind: every line end, Japanese, and texts up to
-20 MiB."""
+20 MiB. A request for several targets at once (MULTIPLE) is answered pair by
+pair by both."""
 
+import json
 import os
 import subprocess
 import time
@@ -171,6 +173,43 @@ class EveryReader(ReaderCase):
             self.assert_every_reader_gets(name, text, "running program")
             kept_by = self.end_markquill()
             self.assert_every_reader_gets(name, text, "keeper")
+
+
+class ManyTargetsAtOnce(ReaderCase):
+    """MULTIPLE (ICCCM 2.6.2): each (target, property) pair converted as its
+    own request would be, an unknown target's property replaced by None."""
+
+    TEXT = "Grüße, 日本語\r\nline".encode()
+
+    def request_multiple(self, targets):
+        result = self.session.run([built("CLIPBOARD_MULTIPLE", "clipboard_multiple"), *targets])
+        output = result.stdout.decode("utf-8", "replace")
+        self.assertEqual(result.returncode, 0, output + result.stderr.decode("utf-8", "replace"))
+        return {answer["target"]: answer for answer in map(json.loads, output.splitlines())}
+
+    def assert_each_pair_converted(self):
+        answers = self.request_multiple(["UTF8_STRING", "STRING", "TARGETS",
+                                         "MARKQUILL_UNKNOWN_TARGET"])
+        self.assertEqual(answers["UTF8_STRING"]["type"], "UTF8_STRING")
+        self.assertEqual(bytes.fromhex(answers["UTF8_STRING"]["data"]), self.TEXT)
+        # STRING is Latin-1: what it cannot hold becomes '?'.
+        self.assertEqual(answers["STRING"]["type"], "STRING")
+        self.assertEqual(bytes.fromhex(answers["STRING"]["data"]),
+                         self.TEXT.decode().encode("latin-1", "replace"))
+        self.assertEqual(answers["TARGETS"]["type"], "ATOM")
+        self.assertTrue({"UTF8_STRING", "STRING"} <= set(answers["TARGETS"]["atoms"]),
+                        answers["TARGETS"]["atoms"])
+        self.assertIsNone(answers["MARKQUILL_UNKNOWN_TARGET"]["type"])
+
+    def test_each_pair_is_converted_by_markquill_and_its_keeper(self):
+        self.clip(self.TEXT)
+        for owner in ("running program", "keeper"):
+            with self.subTest(owner):
+                if owner == "keeper":
+                    self.end_markquill()
+                self.assert_each_pair_converted()
+                # One request answered, the next plain one is too.
+                self.assert_text(self.TEXT)
 
 
 if __name__ == "__main__":
