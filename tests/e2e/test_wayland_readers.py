@@ -16,6 +16,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from clipboard_tools import ClipboardCase, difference, keepers
@@ -83,20 +84,35 @@ class WaylandSession:
                                 f"{reader} {when}: status {status}, {difference(text, data)}")
 
     def wl_copy(self, data):
-        """wl-copy owning the clipboard with data; it ends once another
-        client takes the clipboard."""
+        """wl-copy owning the clipboard with data, once wl-paste reads it
+        back; it ends once another client takes the clipboard. Under GNOME's
+        compositor wl-copy takes the clipboard with the focus of a surface of
+        its own, which it does not always get: it then ends, having taken
+        nothing, and another one tries."""
         with tempfile.NamedTemporaryFile(prefix="markquill-wl-copy-", delete=False) as out:
             out.write(data)
-        path = out.name
-        self.addCleanup(os.remove, path)
-        return self.session.start(["sh", "-c", 'exec wl-copy --foreground < "$1"', "sh", path],
-                                  name="wl-copy")
+        self.addCleanup(os.remove, out.name)
+        attempts = []
+
+        def owning():
+            owner = self.session.start(
+                ["sh", "-c", 'exec wl-copy --foreground < "$1"', "sh", out.name], name="wl-copy")
+            self.addCleanup(stop_process, owner)
+            attempts.append(owner)
+            deadline = time.monotonic() + 5
+            while owner.poll() is None and time.monotonic() < deadline:
+                if self.wl_paste(timeout=5) == (0, data):
+                    return owner
+                time.sleep(0.1)
+            stop_process(owner)
+            return None
+
+        return wait_until(owning, 3 * STEP_TIMEOUT,
+                          lambda: f"{len(attempts)} wl-copy did not take the clipboard: "
+                                  f"wl-paste gives {self.wl_paste()!r}")
 
     def assert_wl_copy_takes_over_and_nothing_is_left(self):
-        owner = self.wl_copy(NEWER)
-        self.addCleanup(stop_process, owner)
-        wait_until(lambda: self.wl_paste(timeout=5) == (0, NEWER), 2 * STEP_TIMEOUT,
-                   lambda: f"wl-paste: {self.wl_paste()!r}")
+        self.wl_copy(NEWER)
         wait_until(lambda: not keepers(self.session), 5,
                    lambda: f"keepers still run: {keepers(self.session)}")
 
@@ -207,9 +223,6 @@ class NativeStart(WaylandSession, unittest.TestCase):
     def clip_native(self, text, name):
         """A markquill started natively READs text from wl-copy and CLIPs it."""
         owner = self.wl_copy(text)
-        self.addCleanup(stop_process, owner)
-        wait_until(lambda: self.wl_paste(timeout=5) == (0, text), 2 * STEP_TIMEOUT,
-                   lambda: f"wl-copy's text did not come: {self.wl_paste()!r}")
         markquill = self.start_native(name)
         # TITLE -> CLIPBOARD, the view, READ pressed, CLIP pressed.
         self.press("ctrl+shift+Tab", "Tab", "Tab", "space", "Tab", "space")
