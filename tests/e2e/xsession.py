@@ -328,8 +328,11 @@ class XSession:
             kwin = os.path.join(self._runtime_dir, "kwin_wayland")
             shutil.copy(shutil.which("kwin_wayland"), kwin)
             display_file = os.path.join(self._runtime_dir, "display")
+            # Its fake input, the tests' keyboard for native Wayland windows,
+            # is let in only by a desktop file naming it, or without checks.
             self._desktop = self._display_server = self._start_in_session_bus(
-                [kwin, "--virtual", "--xwayland", "--socket", wayland, "--width", str(self.width),
+                ["env", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                 kwin, "--virtual", "--xwayland", "--socket", wayland, "--width", str(self.width),
                  "--height", str(self.height), "--no-lockscreen", "--exit-with-session",
                  f"sh -c 'echo \"$DISPLAY\" > {display_file}; exec sleep infinity'"], "kwin")
             self.display = wait_until(
