@@ -38,7 +38,15 @@
 //   clipboard_peer read-paused FILE
 //       reads the clipboard's UTF8_STRING, pauses after the first INCR piece
 //       until SIGUSR1, then reads on and writes the whole text to FILE; gives
-//       up when a piece takes longer than 10 s.
+//       up when a piece takes longer than 10 s;
+//   clipboard_peer multiple TARGET...
+//       asks for the clipboard's TARGETs in one MULTIPLE request (ICCCM
+//       2.6.2), and prints a JSON line for each (TARGET, property) pair, in
+//       order: {"target": T, "type": TYPE, "data": HEX}, with an ATOM list
+//       also by name in "atoms"; type null where the owner replaced the
+//       pair's property with None, "(no property)" where it left it unset.
+//       Exits with 1 when the owner refuses MULTIPLE or does not answer
+//       within 5 s.
 //
 // An owner prints "ready" once it owns its selection, "request TARGET at
 // TIME" for every request, and exits with "lost" when another client takes
@@ -298,6 +306,76 @@ int ReadPaused(const char* path) {
   return 0;
 }
 
+std::string Hex(const uint8_t* data, int size) {
+  std::string hex;
+  for (int i = 0; i < size; ++i) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", data[i]);
+    hex += pair;
+  }
+  return hex;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+Owned<xcb_get_property_reply_t> TakeProperty(xcb_atom_t property) {
+  return Owned<xcb_get_property_reply_t>(xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1U << 20),
+      nullptr));
+}
+
+std::string DescribePair(const std::string& target, xcb_atom_t property) {
+  const std::string head = "{\"target\": " + Quoted(target) + ", ";
+  if (property == XCB_ATOM_NONE) return head + "\"type\": null}";
+  const auto reply = TakeProperty(property);
+  if (!reply || reply->type == XCB_ATOM_NONE) return head + "\"type\": \"(no property)\"}";
+  const auto* data = static_cast<const uint8_t*>(xcb_get_property_value(reply.get()));
+  const int size = xcb_get_property_value_length(reply.get());
+  std::string line = head + "\"type\": " + Quoted(AtomName(reply->type)) +
+                     ", \"data\": " + Quoted(Hex(data, size));
+  if (reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    std::string names;
+    for (int i = 0; i < size / 4; ++i) names += (i ? ", " : "") + Quoted(AtomName(atoms[i]));
+    line += ", \"atoms\": [" + names + "]";
+  }
+  return line + "}";
+}
+
+int RequestMultiple(const std::vector<std::string>& targets) {
+  std::vector<xcb_atom_t> pairs;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    pairs.push_back(Atom(targets[i].c_str()));
+    pairs.push_back(Atom(("MARKQUILL_PAIR_" + std::to_string(i)).c_str()));
+  }
+  const xcb_atom_t parameters = Atom("MARKQUILL_MULTIPLE");
+  Put(window, parameters, Atom("ATOM_PAIR"), 32, pairs.size(), pairs.data());
+  xcb_convert_selection(connection, window, Atom("CLIPBOARD"), Atom("MULTIPLE"), parameters, Now());
+  const auto notified =
+      NextWithin([](const xcb_generic_event_t* e) { return Type(e) == XCB_SELECTION_NOTIFY; },
+                 std::chrono::seconds(5));
+  if (!notified) {
+    Say("no answer");
+    return 1;
+  }
+  if (reinterpret_cast<xcb_selection_notify_event_t*>(notified.get())->property == XCB_ATOM_NONE) {
+    Say("MULTIPLE refused");
+    return 1;
+  }
+  // The owner has replaced the property of each pair it could not convert.
+  const auto answered = TakeProperty(parameters);
+  if (!answered || answered->format != 32 ||
+      xcb_get_property_value_length(answered.get()) != static_cast<int>(pairs.size() * 4)) {
+    Say("the pairs came back changed");
+    return 1;
+  }
+  const auto* returned = static_cast<const xcb_atom_t*>(xcb_get_property_value(answered.get()));
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    Say(DescribePair(targets[i], returned[2 * i + 1]));
+  return 0;
+}
+
 // The manager's copy: fetched from the clipboard's owner, which is waiting
 // for us inside its exit.
 std::string FetchClipboard() {
@@ -326,8 +404,12 @@ int main(int argc, char** argv) {
                                "refuses-all", "flood",         "flood-announced", "flood-appended"};
   const bool reader = mode == "read-paused" && argc == 3;
   const bool offer = mode == "offer" && argc == 4;
-  if (!reader && !offer && std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
-    std::fprintf(stderr, "usage: %s MODE | read-paused FILE | offer FILE TARGET (see the source)\n",
+  const bool multiple = mode == "multiple" && argc > 2;
+  if (!reader && !offer && !multiple &&
+      std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
+    std::fprintf(stderr,
+                 "usage: %s MODE | read-paused FILE | offer FILE TARGET | multiple TARGET... (see "
+                 "the source)\n",
                  argv[0]);
     return 2;
   }
@@ -343,6 +425,7 @@ int main(int argc, char** argv) {
   const xcb_atom_t utf8 = Atom("UTF8_STRING");
   if (reader) return ReadPaused(argv[2]);
   if (offer) return Offer(argv[2], Atom(argv[3]));
+  if (multiple) return RequestMultiple({argv + 2, argv + argc});
   if (!Own(mode == "manager" ? Atom("CLIPBOARD_MANAGER") : clipboard)) return 2;
   Say("ready");
 

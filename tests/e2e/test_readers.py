@@ -12,7 +12,7 @@ import unittest
 
 from clipboard_tools import ClipboardCase, difference, keepers
 from test_robustness import lines_of
-from xsession import wait_until
+from xsession import peer_path, wait_until
 
 # Debian's own Python, which has its gi and tkinter.
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -182,7 +182,7 @@ class ManyTargetsAtOnce(ReaderCase):
     TEXT = "Grüße, 日本語\r\nline".encode()
 
     def request_multiple(self, targets):
-        result = self.session.run([built("CLIPBOARD_MULTIPLE", "clipboard_multiple"), *targets])
+        result = self.session.run([peer_path(), "multiple", *targets])
         output = result.stdout.decode("utf-8", "replace")
         self.assertEqual(result.returncode, 0, output + result.stderr.decode("utf-8", "replace"))
         return {answer["target"]: answer for answer in map(json.loads, output.splitlines())}
