@@ -30,7 +30,9 @@ NEWER = b"wl-copy's newer text"
 # Linux input event codes, as both compositors take key presses.
 KEYCODES = {"ctrl": 29, "shift": 42, "alt": 56, "Tab": 15, "space": 57, "F10": 68, "f": 33,
             "q": 16}
-KEYBOARD_ENTERED = re.compile(r"wl_keyboard@\d+\.enter\(")
+# libwayland 1.21 logs an object as wl_keyboard@7, 1.23 (Debian 13) as
+# wl_keyboard#7.
+KEYBOARD_ENTERED = re.compile(r"wl_keyboard[@#]\d+\.enter\(")
 
 
 def fake_keys_path():
