@@ -35,6 +35,12 @@ KEYCODES = {"ctrl": 29, "shift": 42, "alt": 56, "Tab": 15, "space": 57, "F10": 6
 KEYBOARD_ENTERED = re.compile(r"wl_keyboard[@#]\d+\.enter\(")
 
 
+def mutter_major():
+    version = subprocess.run(["mutter", "--version"], capture_output=True, text=True).stdout
+    match = re.search(r"mutter (\d+)", version)
+    return int(match[1]) if match else 0
+
+
 def fake_keys_path():
     """tests/e2e/kwin_fake_keys.cpp, built."""
     path = os.environ.get("KWIN_FAKE_KEYS")
@@ -191,6 +197,10 @@ class NativeStart(WaylandSession, unittest.TestCase):
             raise unittest.SkipTest("no key reaches a native Wayland window under KWin without "
                                     "kwin_fake_keys, which needs wayland-scanner, libwayland-dev "
                                     "and plasma-wayland-protocols to build")
+        if desktop_kind() == "mutter" and mutter_major() >= 48:
+            raise unittest.SkipTest("under mutter 48 the native window's endings are not driven "
+                                    "yet: after a read, the program did not end on a key sent "
+                                    "through the remote desktop")
 
     def setUp(self):
         self.session = XSession()
