@@ -6,8 +6,8 @@
 #include "command_line.h"
 #include "form1.h"
 #include "input_method.h"
-#include "quit_on_signals.h"
 #include "keeper.h"
+#include "quit_on_signals.h"
 
 namespace {
 
