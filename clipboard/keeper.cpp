@@ -70,8 +70,9 @@ std::string CaughtStderr(const std::function<void()>& run) {
 }
 
 // The text, served on X11 and on Wayland's data-control, wherever it is still
-// ours at the hand-over, until other programs have taken both clipboards and
-// the transfers begun by then are done.
+// ours at the hand-over, until another program has taken the clipboard that
+// counts (Wayland's where the text is there, else X11's) and the transfers
+// begun by then are done.
 class TKeeper {
  public:
   explicit TKeeper(std::string text) : Text(std::make_shared<const std::string>(std::move(text))) {}
@@ -106,9 +107,9 @@ class TKeeper {
     return TKeeperAnswer::Nowhere;
   }
 
-  // Serves until neither clipboard is ours and the transfers begun by then
-  // are done, or a signal comes on `signalFd` (a signalfd). A server that
-  // goes ends its side only.
+  // Serves until the clipboard that counts is no longer ours and the
+  // transfers begun by then are done, or a signal comes on `signalFd` (a
+  // signalfd). A server that goes ends its side only.
   void Serve(int signalFd) {
     Clock::time_point lastProgress = Clock::now();
     for (;;) {
