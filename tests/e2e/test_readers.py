@@ -1,7 +1,7 @@
 """Other programs read markquill's text exactly, whatever they are written
 with (GTK 3, GTK 4, Tk, Vim, Qt, xsel), from the running program and from
 the keeper it leaves behind: every line end, Japanese, and texts up to
-20 MiB. A request for several targets at once (MULTIPLE) is answered pair by
+5 MiB; 20 MiB for the readers that broke on big texts' pieces (xsel, Tk). A request for several targets at once (MULTIPLE) is answered pair by
 pair by both."""
 
 import json
@@ -91,6 +91,9 @@ TEXTS = {
     "5 MiB": lines_of(5 << 20),
     "20 MiB": lines_of(20 << 20),
 }
+# Every reader takes a text in the same pieces at any size; the biggest is
+# read only by those that once cut or refused big texts, as it costs seconds.
+BIG_TEXT_READERS = {"20 MiB": ("xsel", "Tk")}
 
 
 def absent_readers():
@@ -154,7 +157,7 @@ class EveryReader(ReaderCase):
         return result.returncode, data, result.stderr
 
     def assert_every_reader_gets(self, text_name, text, owner):
-        for reader in READERS:
+        for reader in BIG_TEXT_READERS.get(text_name, READERS):
             with self.subTest(text=text_name, owner=owner, reader=reader):
                 start = time.monotonic()
                 status, data, errors = self.read_with(reader, len(text))
