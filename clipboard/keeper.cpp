@@ -116,10 +116,8 @@ class TKeeper {
       // Events read during a round trip wait in xcb's queue, not the socket.
       if (X)
         while (TXcbClient::Event event = X->NextEvent()) X11->Handle(*event);
-      // Where the text is on Wayland too, Wayland's clipboard is the one that
-      // counts: KWin passes a newer text on to X11 programs only once an X11
-      // window is active, and until then the X11 clipboard stays ours.
-      const bool serving = Wayland ? !Wayland->Replaced() : X11 && X11->Owns();
+      if (Wayland) Wayland->Expire(Clock::now());
+      const bool serving = Serving();
       if (!serving && Transfers() == 0) {
         // The X server drops what a client sent just before it left: here
         // the empty piece that ends the last transfer.
@@ -128,6 +126,7 @@ class TKeeper {
       }
       std::optional<Clock::time_point> deadline;
       if (!serving) deadline = lastProgress + StalledTransfer;
+      if (Wayland && serving) deadline = Wayland->CheckDeadline();
       std::vector<pollfd> fds{{signalFd, POLLIN, 0}};
       if (X) {
         xcb_flush(X->Connection());
@@ -137,6 +136,7 @@ class TKeeper {
       if (Wayland) Wayland->AddPollFds(fds);
       const int ready = PollUntil(fds, deadline);
       if (Wayland && !Wayland->Handle(&fds[waylandFds])) Lost(Wayland, "the compositor");
+      if (ready == 0 && serving) continue;
       if (ready == 0) {
         qCWarning(ClipboardLog,
                   "clipboard keeper: %zu transfers left unfinished after other programs took the "
@@ -165,6 +165,25 @@ class TKeeper {
   }
 
  private:
+  // Whether the text is still the clipboard's. Where it is on Wayland too,
+  // Wayland's clipboard is the one that counts: KWin passes a newer text on
+  // to X11 programs only once an X11 window is active, and until then the
+  // X11 clipboard stays ours.
+  bool Serving() const {
+    const bool x11 = X11 && X11->Owns();
+    if (!Wayland) return x11;
+    switch (Wayland->Holding()) {
+      case TWaylandSelection::THolding::Ours:
+      case TWaylandSelection::THolding::Checking:
+        return true;
+      case TWaylandSelection::THolding::OursThroughX11:
+        return x11;
+      case TWaylandSelection::THolding::Other:
+        break;
+    }
+    return false;
+  }
+
   std::size_t Transfers() const {
     return (X11 ? X11->Transfers() : 0) + (Wayland ? Wayland->Transfers() : 0);
   }

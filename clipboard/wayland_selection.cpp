@@ -16,6 +16,10 @@ namespace {
 // them on to X11 programs, X11's.
 constexpr const char* TextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING"};
 
+// A selection that has not passed its whole text on within this time is
+// taken to hold another.
+constexpr std::chrono::milliseconds CheckTime{5000};
+
 }  // namespace
 
 void TWaylandSelection::OnGlobal(void* data, wl_registry* registry, uint32_t name,
@@ -38,7 +42,10 @@ void TWaylandSelection::OnSend(void* data, zwlr_data_control_source_v1*, const c
 }
 
 void TWaylandSelection::OnCancelled(void* data, zwlr_data_control_source_v1*) {
-  static_cast<TWaylandSelection*>(data)->Superseded = true;
+  auto* self = static_cast<TWaylandSelection*>(data);
+  self->Superseded = true;
+  // Until the next selection is announced.
+  self->CheckEnds = Clock::now() + CheckTime;
 }
 
 void TWaylandSelection::OnSelection(void* data, zwlr_data_control_device_v1*,
@@ -46,6 +53,7 @@ void TWaylandSelection::OnSelection(void* data, zwlr_data_control_device_v1*,
   auto* self = static_cast<TWaylandSelection*>(data);
   if (self->Selection) zwlr_data_control_offer_v1_destroy(self->Selection);
   self->Selection = offer;
+  ++self->SelectionNumber;
 }
 
 std::unique_ptr<TWaylandSelection> TWaylandSelection::Connect() {
@@ -69,6 +77,7 @@ std::unique_ptr<TWaylandSelection> TWaylandSelection::Connect() {
 
 TWaylandSelection::~TWaylandSelection() {
   for (const TReader& reader : Readers) close(reader.Fd);
+  if (CheckFd >= 0) close(CheckFd);
   if (Selection) zwlr_data_control_offer_v1_destroy(Selection);
   if (Source) zwlr_data_control_source_v1_destroy(Source);
   if (Device) zwlr_data_control_device_v1_destroy(Device);
@@ -85,7 +94,71 @@ bool TWaylandSelection::Offer(std::shared_ptr<const std::string> text) {
   zwlr_data_control_source_v1_add_listener(Source, &sourceListener, this);
   for (const char* type : TextTypes) zwlr_data_control_source_v1_offer(Source, type);
   zwlr_data_control_device_v1_set_selection(Device, Source);
-  return wl_display_roundtrip(Display) >= 0 && !Superseded;
+  if (wl_display_roundtrip(Display) < 0 || Superseded) return false;
+  OwnNumber = SelectionNumber;
+  return true;
+}
+
+TWaylandSelection::THolding TWaylandSelection::Holding() const {
+  if (!Superseded) return THolding::Ours;
+  if (CheckedNumber == SelectionNumber && CheckResult) return *CheckResult;
+  return THolding::Checking;
+}
+
+std::optional<TWaylandSelection::Clock::time_point> TWaylandSelection::CheckDeadline() const {
+  if (Holding() != THolding::Checking) return std::nullopt;
+  return CheckEnds;
+}
+
+void TWaylandSelection::Expire(Clock::time_point now) {
+  if (Holding() == THolding::Checking && now >= CheckEnds) {
+    CheckedNumber = SelectionNumber;
+    EndCheck(THolding::Other);
+  }
+}
+
+// Reads the selection that replaced ours, as a paste would.
+void TWaylandSelection::StartCheck() {
+  if (CheckFd >= 0) close(CheckFd);
+  CheckFd = -1;
+  CheckRead.clear();
+  CheckResult.reset();
+  CheckedNumber = SelectionNumber;
+  CheckEnds = Clock::now() + CheckTime;
+  int pipeFds[2];
+  if (!Selection || pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    EndCheck(THolding::Other);
+    return;
+  }
+  zwlr_data_control_offer_v1_receive(Selection, TextTypes[0], pipeFds[1]);
+  close(pipeFds[1]);
+  CheckFd = pipeFds[0];
+}
+
+void TWaylandSelection::ReadCheck() {
+  for (;;) {
+    char bytes[65536];
+    const ssize_t got = read(CheckFd, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    if (got <= 0) {
+      EndCheck(got == 0 && CheckRead == *Text ? THolding::OursThroughX11 : THolding::Other);
+      return;
+    }
+    CheckRead.append(bytes, static_cast<std::size_t>(got));
+    if (CheckRead.size() > Text->size()) {
+      EndCheck(THolding::Other);
+      return;
+    }
+  }
+}
+
+void TWaylandSelection::EndCheck(THolding result) {
+  if (CheckFd >= 0) close(CheckFd);
+  CheckFd = -1;
+  CheckRead.clear();
+  CheckRead.shrink_to_fit();
+  CheckResult = result;
 }
 
 void TWaylandSelection::AddPollFds(std::vector<pollfd>& fds) {
@@ -94,19 +167,24 @@ void TWaylandSelection::AddPollFds(std::vector<pollfd>& fds) {
   while (wl_display_prepare_read(Display) != 0) wl_display_dispatch_pending(Display);
   wl_display_flush(Display);
   fds.push_back({wl_display_get_fd(Display), POLLIN, 0});
+  CheckPolled = CheckFd >= 0;
+  if (CheckPolled) fds.push_back({CheckFd, POLLIN, 0});
   for (const TReader& reader : Readers) fds.push_back({reader.Fd, POLLOUT, 0});
 }
 
 bool TWaylandSelection::Handle(const pollfd* ready) {
-  const std::size_t readers = Readers.size();
-  for (std::size_t i = readers; i-- > 0;)
-    if (ready[1 + i].revents) WriteTo(i);
+  const pollfd* readers = ready + 1 + (CheckPolled ? 1 : 0);
+  for (std::size_t i = Readers.size(); i-- > 0;)
+    if (readers[i].revents) WriteTo(i);
+  if (CheckPolled && ready[1].revents) ReadCheck();
   if (ready[0].revents & POLLIN) {
     if (wl_display_read_events(Display) < 0) return false;
   } else {
     wl_display_cancel_read(Display);
   }
-  return wl_display_dispatch_pending(Display) >= 0;
+  if (wl_display_dispatch_pending(Display) < 0) return false;
+  if (Superseded && SelectionNumber != OwnNumber && CheckedNumber != SelectionNumber) StartCheck();
+  return true;
 }
 
 // Writes what the reader takes now; closes its end once all is written, or

@@ -2,8 +2,11 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,14 +33,31 @@ class TWaylandSelection {
   // Makes `text` the selection; false when the compositor did not take it.
   bool Offer(std::shared_ptr<const std::string> text);
 
-  // Adds the descriptors to wait on: the connection's, then each transfer's
-  // whose reader has not taken all yet.
+  using Clock = std::chrono::steady_clock;
+
+  // Adds the descriptors to wait on: the connection's, the check's, then
+  // each transfer's whose reader has not taken all yet.
   void AddPollFds(std::vector<pollfd>& fds);
   // Handles what `ready`, polled as AddPollFds added them, says; false once
   // the connection broke.
   bool Handle(const pollfd* ready);
-  // Whether another program has made its text the selection since Offer.
-  bool Replaced() const { return Superseded; }
+
+  enum class THolding {
+    // Our own offer is the selection.
+    Ours,
+    // Another offer is, and is being read to compare with ours.
+    Checking,
+    // Another offer is, with our text: KWin makes an X11 text, the keeper's
+    // too, the Wayland selection through a source of its own.
+    OursThroughX11,
+    // Another offer is, with another text, or none is.
+    Other,
+  };
+  THolding Holding() const;
+  // When a check that has not ended counts as another text.
+  std::optional<Clock::time_point> CheckDeadline() const;
+  // Ends a check past its deadline.
+  void Expire(Clock::time_point now);
   std::size_t Transfers() const { return Readers.size(); }
 
  private:
@@ -49,6 +69,9 @@ class TWaylandSelection {
   static void OnSelection(void* data, zwlr_data_control_device_v1* device,
                           zwlr_data_control_offer_v1* offer);
   void WriteTo(std::size_t reader);
+  void StartCheck();
+  void ReadCheck();
+  void EndCheck(THolding result);
 
   struct TReader {
     int Fd;
@@ -63,7 +86,17 @@ class TWaylandSelection {
   zwlr_data_control_source_v1* Source = nullptr;
   std::shared_ptr<const std::string> Text;
   bool Superseded = false;
-  // The compositor's offer of the current selection, which we never read.
+  // The compositor's offer of the current selection, counted: ours is the
+  // one current when Offer returned.
   zwlr_data_control_offer_v1* Selection = nullptr;
+  std::uint64_t SelectionNumber = 0;
+  std::uint64_t OwnNumber = 0;
+  // Once ours is replaced: the selection being read, or read, and how far.
+  std::uint64_t CheckedNumber = 0;
+  int CheckFd = -1;
+  bool CheckPolled = false;
+  std::string CheckRead;
+  Clock::time_point CheckEnds;
+  std::optional<THolding> CheckResult;
   std::vector<TReader> Readers;
 };

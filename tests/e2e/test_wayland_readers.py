@@ -20,8 +20,8 @@ import time
 import unittest
 
 from clipboard_tools import ClipboardCase, difference, keepers
-from xsession import START_TIMEOUT, STEP_TIMEOUT, XSession, desktop_kind, markquill_path, \
-    stop_process, wait_until
+from xsession import START_TIMEOUT, STEP_TIMEOUT, Window, XSession, desktop_kind, \
+    markquill_path, stop_process, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Debian's own Python, which has its gi.
@@ -33,6 +33,8 @@ KEYCODES = {"ctrl": 29, "shift": 42, "alt": 56, "Tab": 15, "space": 57, "F10": 6
 # libwayland 1.21 logs an object as wl_keyboard@7, 1.23 (Debian 13) as
 # wl_keyboard#7.
 KEYBOARD_ENTERED = re.compile(r"wl_keyboard[@#]\d+\.enter\(")
+TK_TITLE = "another X11 program"
+TK_WINDOW = f"import tkinter; root = tkinter.Tk(); root.title({TK_TITLE!r}); root.mainloop()"
 
 
 def mutter_major():
@@ -178,6 +180,28 @@ class XWaylandStart(WaylandSession, ClipboardCase):
             self.end_by(ending)
             self.assert_readers_get(text, f"after {ending}")
             kept_by = keepers(self.session)
+        self.assert_wl_copy_takes_over_and_nothing_is_left()
+
+    def window_titled(self, title):
+        found = self.session.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"])
+        return Window(self.session, int(found.stdout.split()[0])) if found.stdout.split() else None
+
+    def test_text_kept_when_another_x11_window_becomes_active(self):
+        """Closed over another X11 program's window, which the compositor
+        then makes active: KWin passes the keeper's X11 text on to Wayland
+        programs through a source of its own, in place of the keeper's."""
+        other = self.session.start([SYSTEM_PYTHON, "-c", TK_WINDOW], name="tk-window")
+        self.addCleanup(stop_process, other)
+        # Tk names no process on its window, as xsession's search asks.
+        other_window = wait_until(lambda: self.window_titled(TK_TITLE), STEP_TIMEOUT,
+                                  lambda: f"no window titled {TK_TITLE!r}: "
+                                          f"{self.session.output_of(other)}")
+        self.session.switch_to(self.main_window)
+        text = text_for("F10 over another X11 window")
+        self.clip(text)
+        self.end_by("F10")
+        self.session.wait_for_active(other_window)
+        self.assert_readers_get(text, "after F10, another X11 window active")
         self.assert_wl_copy_takes_over_and_nothing_is_left()
 
 
