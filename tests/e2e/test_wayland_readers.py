@@ -224,10 +224,6 @@ class NativeStart(WaylandSession, unittest.TestCase):
             raise unittest.SkipTest("no key reaches a native Wayland window under KWin without "
                                     "kwin_fake_keys, which needs wayland-scanner, libwayland-dev "
                                     "and plasma-wayland-protocols to build")
-        if desktop_kind() == "mutter" and mutter_major() >= 48:
-            raise unittest.SkipTest("under mutter 48 the native window's endings are not driven "
-                                    "yet: after a read, the program did not end on a key sent "
-                                    "through the remote desktop")
 
     def setUp(self):
         self.session = XSession()
@@ -289,8 +285,15 @@ class NativeStart(WaylandSession, unittest.TestCase):
             text = text_for(ending)
             markquill = self.clip_native(text, f"markquill, {ending} next")
             # KWin hands a Wayland client's selection to X11 programs only
-            # while one of them is active, and none is here.
-            readers = ("wl-paste",) if self.session.kind == "kwin" else ("wl-paste", "xclip")
+            # while one of them is active, and none is here. wl-paste takes
+            # the keyboard focus for its read under mutter, which 48 does not
+            # give back: the keys that end the program would reach no one.
+            if self.session.kind == "kwin":
+                readers = ("wl-paste",)
+            elif mutter_major() >= 48:
+                readers = ("xclip",)
+            else:
+                readers = ("wl-paste", "xclip")
             self.assert_readers_get(text, f"from the running program, {ending} next", readers)
             self.end_by(markquill, ending)
             self.assert_readers_get(text, f"after {ending}")
