@@ -7,6 +7,7 @@
 #include "form1.h"
 #include "input_method.h"
 #include "keeper.h"
+#include "qt_translations.h"
 #include "quit_on_signals.h"
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("markquill"));
   // Wayland shells match the window to its desktop entry by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.markquill"));
+  // Before any widget exists, so that every Qt text they show is translated.
+  InstallQtTranslations();
   QuitOnTerminationSignals();
   GuardCompositionsOnFocusChange(app);
   TForm1 form1;

@@ -80,7 +80,7 @@ names() { tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//'; }
 for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 qt6-qpa-plugins; do
   names <<<"$depends" | grep -qxE "$lib(t64)?" || fail "Depends lacks $lib"
 done
-for font in fonts-ipafont-gothic fonts-liberation; do
-  names <<<"$recommends" | grep -qx "$font" || fail "Recommends lacks $font"
+for package in fonts-ipafont-gothic fonts-liberation qt6-translations-l10n; do
+  names <<<"$recommends" | grep -qx "$package" || fail "Recommends lacks $package"
 done
 echo "package layout OK"
