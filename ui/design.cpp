@@ -8,10 +8,10 @@
 #include <QHash>
 #include <QLabel>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "colour_rule.h"
 
@@ -59,19 +59,19 @@ constexpr char DesignColourProperty[] = "designColour";
 bool IsAutoSized(const QLabel* label) { return label->property("autoSize").toBool(); }
 
 // The room a caption has: its label's width, or, for a label that sizes
-// itself to its caption, up to the next control of its row, if any.
-std::optional<qreal> CaptionRoom(const QLabel* label) {
+// itself to its caption, up to the next control of its row or its page's
+// inner edge, whichever comes first.
+qreal CaptionRoom(const QLabel* label) {
   if (!IsAutoSized(label)) return label->width();
+  const QWidget* page = label->parentWidget();
   const int row = label->geometry().center().y();
-  std::optional<int> end;
-  for (const QWidget* other :
-       label->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+  int end = page->contentsRect().right() + 1;
+  for (const QWidget* other : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (other != label && other->x() > label->x() && other->y() <= row &&
         row <= other->geometry().bottom())
-      end = std::min(end.value_or(other->x()), other->x());
+      end = std::min(end, other->x());
   }
-  if (!end) return std::nullopt;
-  return *end - label->x();
+  return end - label->x();
 }
 
 // The widest stretch below Unstretched at which `caption` fits `room`, given
@@ -109,10 +109,10 @@ void FitCaption(QLabel* label) {
     font.setStretch(QFont::AnyStretch);
     label->setFont(font);
   }
-  const std::optional<qreal> room = label->text().isEmpty() ? std::nullopt : CaptionRoom(label);
-  if (room) {
+  if (!label->text().isEmpty()) {
+    const qreal room = CaptionRoom(label);
     const qreal natural = QFontMetricsF(font).horizontalAdvance(label->text());
-    if (natural > *room) font.setStretch(FittingStretch(font, label->text(), *room, natural));
+    if (natural > room) font.setStretch(FittingStretch(font, label->text(), room, natural));
   }
   if (font != label->font()) label->setFont(font);
   if (IsAutoSized(label)) label->adjustSize();
@@ -121,15 +121,18 @@ void FitCaption(QLabel* label) {
 // Sizing a label lays out its caption in its font, and the first use of a
 // font costs a font file and its fallbacks: labels on pages that are not shown
 // at start are sized when they are first shown, not before the window maps.
-class TSizeWhenShown : public QObject {
+// A page hears of its size when it is first shown and whenever its layout or
+// a style changes it, and a caption that ends at its edge follows; a page
+// that is not laid out yet is empty.
+class TSizeWithPage : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      watched->removeEventFilter(this);
-      FitCaption(static_cast<QLabel*>(watched));
+    if (event->type() == QEvent::Resize && !static_cast<QResizeEvent*>(event)->size().isEmpty()) {
+      for (QLabel* label : watched->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (IsAutoSized(label)) FitCaption(label);
     }
     return false;
   }
@@ -159,9 +162,9 @@ bool TDesignFonts::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ApplyDesignValues(QWidget* root) {
-  auto* sizer = new TSizeWhenShown(root);
+  auto* sizer = new TSizeWithPage(root);
   for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (IsAutoSized(label)) label->installEventFilter(sizer);
+    if (IsAutoSized(label)) label->parentWidget()->installEventFilter(sizer);
     if (label->palette().isBrushSet(QPalette::Active, QPalette::WindowText))
       label->setProperty(DesignColourProperty,
                          label->palette().color(QPalette::Active, QPalette::WindowText));

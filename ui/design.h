@@ -27,8 +27,9 @@ class TDesignFonts : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Sizes each auto-sized label of `root` to its caption when first shown, and
-// keeps the colour that the design gives a label for FollowColourScheme.
+// Sizes each auto-sized label of `root` to its caption when its page is first
+// shown and whenever the page's size changes, and keeps the colour that the
+// design gives a label for FollowColourScheme.
 void ApplyDesignValues(QWidget* root);
 
 // Gives the labels of `root` that have a colour of the design's a colour that

@@ -1,9 +1,10 @@
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
-#include <QLabel>
-#include <QTest>
+#include <algorithm>
 
 #include "design.h"
+#include "form1_fixture.h"
 
 namespace {
 
@@ -14,13 +15,18 @@ qreal WidthAt(QFont font, int stretch, const QString& caption) {
 
 }  // namespace
 
-class TestCaptionFit : public QObject {
+class TestCaptionFit : public TForm1Fixture {
   Q_OBJECT
 
  private slots:
+  void cleanup();
   void CondensedJustEnough_data();
   void CondensedJustEnough();
+  void CaptionsEndWithinTheirPage_data();
+  void CaptionsEndWithinTheirPage();
 };
+
+void TestCaptionFit::cleanup() { CloseForm(); }
 
 void TestCaptionFit::CondensedJustEnough_data() {
   QTest::addColumn<QString>("family");
@@ -68,6 +74,72 @@ void TestCaptionFit::CondensedJustEnough() {
       else if (WidthAt(font, widest, caption) <= room)
         QVERIFY2(width <= room, qPrintable(what));
     }
+  }
+}
+
+void TestCaptionFit::CaptionsEndWithinTheirPage_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QString>("element");
+  QTest::addColumn<QString>("property");
+  QTest::newRow("TITLE") << "TabSheet1" << QString() << QString();
+  QTest::newRow("HEADER") << "TabSheet2" << QString() << QString();
+  QTest::newRow("TAG img") << "TabSheet3"
+                           << "img" << QString();
+  QTest::newRow("TAG table, CSS font-size") << "TabSheet3"
+                                            << "table"
+                                            << "font-size";
+  QTest::newRow("CSS background-position") << "TabSheet3" << QString() << "background-position";
+}
+
+// Every caption whole within its page, the last of a row too, in whatever
+// face stands in for the design's, and a caption that sizes its label
+// condensed no more than it must: one stretch wider, it would end past the
+// page's inside edge or on another control. MARKQUILL_EXPECTED_LATIN_FONT
+// names the face that a run means the TITLE page's Latin captions to have.
+void TestCaptionFit::CaptionsEndWithinTheirPage() {
+  QFETCH(QString, page);
+  QFETCH(QString, element);
+  QFETCH(QString, property);
+  OpenForm();
+  if (QTest::currentTestFailed()) return;
+  const QString expectedFace = qEnvironmentVariable("MARKQUILL_EXPECTED_LATIN_FONT");
+  if (!expectedFace.isEmpty())
+    QCOMPARE(QFontInfo(Find<QLabel>("Label5")->font()).family(), expectedFace);
+  auto* shown = Form->findChild<QWidget*>(page);
+  QVERIFY(shown);
+  if (shown != Pages->currentWidget()) ShowPage(shown);
+  if (!element.isEmpty()) PICK(Find<QComboBox>("ComboBox3"), element);
+  if (!property.isEmpty()) PICK(Find<QComboBox>("ComboBox4"), property);
+
+  const QRect inside = shown->contentsRect();
+  const QList<QWidget*> controls =
+      shown->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* control : controls) {
+    auto* label = qobject_cast<QLabel*>(control);
+    if (!label || !label->isVisibleTo(shown) || label->text().isEmpty()) continue;
+    const QFont font = label->font();
+    const qreal width = QFontMetricsF(font).horizontalAdvance(label->text());
+    const QString what = QStringLiteral(
+                             "%1 '%2' in %3 at stretch %4: %5 px wide in a label at "
+                             "x %6, %7 px wide, on a page whose inside ends at x %8")
+                             .arg(label->objectName(), label->text(), QFontInfo(font).family())
+                             .arg(font.stretch())
+                             .arg(width)
+                             .arg(label->x())
+                             .arg(label->width())
+                             .arg(inside.right() + 1);
+    QVERIFY2(label->geometry().right() <= inside.right(), qPrintable(what));
+    QVERIFY2(width <= label->contentsRect().width(), qPrintable(what));
+
+    if (!label->property("autoSize").toBool() || font.stretch() == QFont::AnyStretch) continue;
+    const qreal wider = WidthAt(font, font.stretch() + 1, label->text());
+    const QRectF widerLabel(label->pos(), QSizeF(wider, label->height()));
+    const bool overruns = widerLabel.right() > inside.right() + 1 ||
+                          std::any_of(controls.begin(), controls.end(), [&](QWidget* other) {
+                            return other != label && other->isVisibleTo(shown) &&
+                                   widerLabel.intersects(QRectF(other->geometry()));
+                          });
+    QVERIFY2(overruns, qPrintable(what + QStringLiteral(", %1 px one stretch wider").arg(wider)));
   }
 }
 
