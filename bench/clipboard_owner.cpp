@@ -1,9 +1,15 @@
 // Another program owning the clipboard, for the READ benchmark: offers the
-// bytes of FILE as UTF8_STRING, in one property when they fit in one request
-// and by INCR in 1 MiB pieces when not, to any number of requests, until it
-// loses the clipboard or is killed. Prints "ready" once it owns it.
+// bytes of FILE as UTF8_STRING to any number of requests, until it loses the
+// clipboard or is killed, answering as one kind of program does:
+//   qt     in one property as far as a request carries, by INCR in 1 MiB
+//          pieces beyond;
+//   gtk    by INCR in 256 KiB pieces beyond 256 KiB, announced with the size;
+//   xclip  by INCR in 1 MiB pieces beyond 1 MiB, announced as 0 bytes, the
+//          lower bound ICCCM allows.
+// Prints "ready" once it owns the clipboard.
 //
-//   clipboard_owner FILE
+//   clipboard_owner qt|gtk|xclip FILE
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,20 +24,28 @@ using bench::Clock;
 using bench::EventType;
 using bench::TOwned;
 
-constexpr std::size_t IncrPiece = 1 << 20;
 // A requestor that stops taking pieces is given up on.
 constexpr auto PieceDeadline = std::chrono::seconds(5);
 
+struct TKind {
+  std::size_t WholeUpTo;
+  std::size_t IncrPiece;
+  bool Announced;
+};
+
 class TOwner {
  public:
-  explicit TOwner(std::string text)
+  TOwner(const std::string& kind, std::string text)
       : Text(std::move(text)),
         Clipboard(X.Atom("CLIPBOARD")),
         Targets(X.Atom("TARGETS")),
         Utf8(X.Atom("UTF8_STRING")),
         Incr(X.Atom("INCR")),
         // ChangeProperty's header takes 24 bytes of the request.
-        MaxProperty(std::size_t{xcb_get_maximum_request_length(X.C)} * 4 - 24) {}
+        MaxProperty(std::size_t{xcb_get_maximum_request_length(X.C)} * 4 - 24),
+        Kind(kind == "qt"    ? TKind{MaxProperty, 1 << 20, true}
+             : kind == "gtk" ? TKind{256 << 10, 256 << 10, true}
+                             : TKind{1 << 20, 1 << 20, false}) {}
 
   bool Own() {
     xcb_set_selection_owner(X.C, X.Window, Clipboard, Now());
@@ -59,7 +73,7 @@ class TOwner {
       const xcb_atom_t offered[] = {Targets, Utf8};
       Put(request, XCB_ATOM_ATOM, 32, offered, sizeof offered);
       SendSelectionNotify(X.C, request, request.property);
-    } else if (request.target == Utf8 && Text.size() <= MaxProperty) {
+    } else if (request.target == Utf8 && Text.size() <= Kind.WholeUpTo) {
       Put(request, Utf8, 8, Text.data(), Text.size());
       SendSelectionNotify(X.C, request, request.property);
     } else if (request.target == Utf8) {
@@ -72,12 +86,13 @@ class TOwner {
   void SendIncrementally(const xcb_selection_request_event_t& request) {
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(X.C, request.requestor, XCB_CW_EVENT_MASK, &events);
-    const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(Text.size(), UINT32_MAX));
+    const uint32_t size =
+        Kind.Announced ? static_cast<uint32_t>(std::min<std::size_t>(Text.size(), UINT32_MAX)) : 0;
     Put(request, Incr, 32, &size, sizeof size);
     SendSelectionNotify(X.C, request, request.property);
     for (std::size_t sent = 0;;) {
       if (!WaitForDelete(request)) break;
-      const std::size_t piece = std::min(IncrPiece, Text.size() - sent);
+      const std::size_t piece = std::min(Kind.IncrPiece, Text.size() - sent);
       Put(request, Utf8, 8, Text.data() + sent, piece);
       if (piece == 0) break;
       sent += piece;
@@ -120,19 +135,21 @@ class TOwner {
   std::string Text;
   xcb_atom_t Clipboard, Targets, Utf8, Incr;
   std::size_t MaxProperty;
+  TKind Kind;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: clipboard_owner FILE\n");
+  const std::string kinds[] = {"qt", "gtk", "xclip"};
+  if (argc != 3 || std::find(std::begin(kinds), std::end(kinds), argv[1]) == std::end(kinds)) {
+    std::fprintf(stderr, "usage: clipboard_owner qt|gtk|xclip FILE\n");
     return 2;
   }
   try {
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) throw std::runtime_error(std::string("cannot read ") + argv[1]);
-    TOwner owner(std::string(std::istreambuf_iterator<char>(file), {}));
+    std::ifstream file(argv[2], std::ios::binary);
+    if (!file) throw std::runtime_error(std::string("cannot read ") + argv[2]);
+    TOwner owner(argv[1], std::string(std::istreambuf_iterator<char>(file), {}));
     if (!owner.Own()) throw std::runtime_error("cannot own the clipboard");
     std::printf("ready\n");
     std::fflush(stdout);

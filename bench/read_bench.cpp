@@ -1,6 +1,8 @@
 // READ of a clipboard text that another program owns (clipboard_owner), of
 // 1, 10 and 64 MiB of UTF-8 (64 MiB is 67108864 bytes, the largest text READ
-// takes), through the CLIPBOARD page's READ button, on the X server of DISPLAY:
+// takes), from an owner that answers as Qt programs do, one as GTK programs
+// do and one as xclip does, through the CLIPBOARD page's READ button, on the
+// X server of DISPLAY:
 // - text shown: from the click until the view is repainted with the text's
 //   start;
 // - longest freeze: the longest event loop turn while the rest moves in,
@@ -16,7 +18,8 @@
 //   each pair;
 // - peak memory: how far resident memory rose above where it stood before
 //   the click, against the text's size.
-// N reads of 64 MiB, twice as many of 10 MiB, four times as many of 1 MiB.
+// N reads of 64 MiB, twice as many of 10 MiB, four times as many of 1 MiB,
+// from each owner.
 //
 //   read_bench [--reads N] [--owner CLIPBOARD_OWNER]
 #include <malloc.h>
@@ -154,14 +157,14 @@ TBareRead ReadBare(const QString& expected) {
   return r;
 }
 
-// The text's owner, in a process of its own.
+// The text's owner, in a process of its own, answering as `kind` does.
 class TOwner {
  public:
-  TOwner(const QString& path, const QByteArray& text) {
+  TOwner(const QString& path, const char* kind, const QByteArray& text) {
     if (!File.open() || File.write(text) != text.size() || !File.flush())
       Fail("cannot write the text for its owner");
     Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Process.start(path, {File.fileName()});
+    Process.start(path, {QString::fromLatin1(kind), File.fileName()});
     if (!RunUntil([this] { return Process.canReadLine(); }, 30000) ||
         Process.readLine() != "ready\n")
       Fail("clipboard_owner did not start");
@@ -176,7 +179,7 @@ class TOwner {
   QProcess Process;
 };
 
-bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
+bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int mib, int reads) {
   const qsizetype bytes = qsizetype(mib) << 20;
   QString expected;
   int blocks = 0;
@@ -185,7 +188,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   {
     const QByteArray utf8 = ClipboardText(bytes);
     expected = QString::fromUtf8(utf8);
-    TOwner owner(ownerPath, utf8);
+    TOwner owner(ownerPath, kind, utf8);
     blocks = ReadBare(expected).Blocks;  // warms up Qt's side and counts the lines
     ReadOurs(form, expected, blocks);
     for (int i = 0; i < reads; ++i) {
@@ -214,8 +217,9 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   const double textMiB = static_cast<double>(mib);
   const double wholeRatio = Median(Ratios(whole, bareWhole));
 
-  std::printf("READ, %d MiB (%lld bytes of UTF-8, %d lines) owned by another process, %d reads:\n",
-              mib, static_cast<long long>(bytes), blocks, reads);
+  std::printf(
+      "READ, %d MiB (%lld bytes of UTF-8, %d lines) owned by another process (%s), %d reads:\n",
+      mib, static_cast<long long>(bytes), blocks, kind, reads);
   auto line = [](const char* what, const std::vector<double>& v, const char* unit) {
     std::printf("  %-38s median %8.1f %s   min-max %.1f-%.1f\n", what, Median(v), unit,
                 Quantile(v, 0), Quantile(v, 1));
@@ -232,7 +236,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, int mib, int reads) {
   line("peak memory above the start", peak, "MiB");
   line("bare: peak memory above the start", barePeak, "MiB");
 
-  const std::string size = Format("READ %d MiB", mib);
+  const std::string size = Format("READ %d MiB from %s", mib, kind);
   PrintResult({size + ", click to text shown", Format("%.1f ms", Median(shown)), "-",
                Format("%.1f ms", Median(shown)), Format("<= %.0f ms", ShownBudgetMs),
                Median(shown) <= ShownBudgetMs});
@@ -268,7 +272,8 @@ int main(int argc, char* argv[]) {
   Settle();
 
   bool met = true;
-  for (const auto& [mib, times] : {std::pair{1, 4}, {10, 2}, {64, 1}})
-    met = MeasureRead(form, owner, mib, reads * times) && met;
+  for (const char* kind : {"qt", "gtk", "xclip"})
+    for (const auto& [mib, times] : {std::pair{1, 4}, {10, 2}, {64, 1}})
+      met = MeasureRead(form, owner, kind, mib, reads * times) && met;
   return met ? 0 : 1;
 }

@@ -27,7 +27,11 @@ using Clock = TXcbClient::Clock;
 // of ours: many small owners serve these two all the same.
 constexpr TTextTarget DirectTargets[] = {{"UTF8_STRING", false, true}, {"STRING", true, true}};
 
-enum class TFailure { Refused, TimedOut, OwnerGone, TooLarge, ConnectionLost };
+// A property is read in pieces the size of our own INCR answers' pieces: each
+// is handed on as soon as it is read, and no reply holds more.
+constexpr std::size_t PropertyPiece = 256 << 10;
+
+enum class TFailure { Refused, TimedOut, OwnerGone, TooLarge, Changed, ConnectionLost };
 
 class TSelectionRequest {
  public:
@@ -53,12 +57,12 @@ class TSelectionRequest {
     uint8_t Format;
   };
   // A piece of the answer, its type, and the size the owner gave the whole:
-  // the piece's own when it is the whole, what an INCR transfer announced
+  // its property's when it comes in one, what an INCR transfer announced
   // otherwise.
   using TPieceSink =
       std::function<void(std::string_view piece, xcb_atom_t type, std::size_t announced)>;
-  // Asks the owner for a target and hands its answer to `take` as it comes:
-  // whole, or piece by piece by INCR. The answer's type and format; nullopt
+  // Asks the owner for a target and hands its answer to `take` piece by piece
+  // as it comes, in one property or by INCR. The answer's type and format; nullopt
   // when it brought none, and Failure() tells why.
   std::optional<TAnswer> Convert(xcb_atom_t target, const TPieceSink& take) {
     Received = 0;
@@ -71,13 +75,15 @@ class TSelectionRequest {
     if (!notify) return std::nullopt;
     if (reinterpret_cast<xcb_selection_notify_event_t*>(notify.get())->property == XCB_ATOM_NONE)
       return Fail(TFailure::Refused);
-    std::optional<TXcbClient::Property> value = X.TakeProperty(Property, MaxClipboardTextBytes);
+    std::optional<TXcbClient::Property> value = X.TakeProperty(Property, 0, PropertyPiece);
     if (!value) return Fail(TFailure::Refused);
-    Received = value->Bytes.size();
-    if (!value->Whole) return Fail(TFailure::TooLarge);
-    if (value->Type == Incr) return ReceiveIncrementally(*value, take);
-    take(value->Bytes, value->Type, value->Bytes.size());
-    return TAnswer{value->Type, value->Format};
+    if (value->Type == Incr) {
+      if (value->Left != 0) return Fail(TFailure::Refused);
+      return ReceiveIncrementally(*value, take);
+    }
+    const TAnswer answer{value->Type, value->Format};
+    if (!TakeRest(std::move(*value), std::nullopt, take)) return std::nullopt;
+    return answer;
   }
 
   // The atoms an owner answers for a target; nullopt when it brought none.
@@ -107,6 +113,9 @@ class TSelectionRequest {
         break;
       case TFailure::OwnerGone:
         why = QStringLiteral("the owner went away during %1");
+        break;
+      case TFailure::Changed:
+        why = QStringLiteral("the owner changed or deleted %1 while it was read");
         break;
       case TFailure::TooLarge:
         why = QStringLiteral("%1 is larger than ") + QString::number(MaxClipboardTextBytes >> 20) +
@@ -148,16 +157,39 @@ class TSelectionRequest {
         return n.window == X.Window() && n.atom == Property && n.state == XCB_PROPERTY_NEW_VALUE;
       });
       if (!changed) return std::nullopt;
-      std::optional<TXcbClient::Property> piece =
-          X.TakeProperty(Property, MaxClipboardTextBytes - Received);
+      std::optional<TXcbClient::Property> piece = X.TakeProperty(Property, 0, PropertyPiece);
       if (!piece) continue;
-      if (!piece->Whole) {
-        Received += piece->Bytes.size();
-        return Fail(TFailure::TooLarge);
+      if (piece->Bytes.empty() && piece->Left == 0) return TAnswer{piece->Type, piece->Format};
+      if (!TakeRest(std::move(*piece), announced, take)) return std::nullopt;
+    }
+  }
+
+  // Hands on a property's value from its first piece, already read, taking
+  // the rest a piece at a time; the server deletes the property with the last.
+  // `announced` is as for TPieceSink, nullopt for the value's own size. False,
+  // with the failure noted, when the value would take the text beyond the
+  // size bound, or changes or goes before its last piece.
+  bool TakeRest(TXcbClient::Property piece, std::optional<std::size_t> announced,
+                const TPieceSink& take) {
+    const xcb_atom_t type = piece.Type;
+    const uint8_t format = piece.Format;
+    const std::size_t size = piece.Bytes.size() + piece.Left;
+    if (size > MaxClipboardTextBytes - Received) {
+      Fail(TFailure::TooLarge);
+      return false;
+    }
+    for (std::size_t offset = 0;;) {
+      take(piece.Bytes, type, announced.value_or(size));
+      Received += piece.Bytes.size();
+      offset += piece.Bytes.size();
+      if (piece.Left == 0) return true;
+      std::optional<TXcbClient::Property> next = X.TakeProperty(Property, offset, PropertyPiece);
+      if (!next || next->Type != type || next->Format != format || next->Bytes.empty() ||
+          offset + next->Bytes.size() + next->Left != size) {
+        Fail(TFailure::Changed);
+        return false;
       }
-      if (piece->Bytes.empty()) return TAnswer{piece->Type, piece->Format};
-      take(piece->Bytes, piece->Type, announced);
-      Received += piece->Bytes.size();
+      piece = std::move(*next);
     }
   }
 

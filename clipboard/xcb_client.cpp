@@ -101,22 +101,22 @@ TXcbClient::Event TXcbClient::WaitForEvent(
 }
 
 std::optional<TXcbClient::Property> TXcbClient::TakeProperty(xcb_atom_t property,
+                                                             std::size_t offset,
                                                              std::size_t maxBytes) {
-  // One request for the whole value, in 4-byte units: a byte more than the
-  // most we take tells a longer value apart. The server deletes the property
-  // only when nothing of it is left unread.
-  const auto units = static_cast<uint32_t>(std::min<std::size_t>(maxBytes / 4 + 1, UINT32_MAX / 4));
-  auto reply = Owned(xcb_get_property_reply(
-      Conn, xcb_get_property(Conn, 1, Win, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units),
-      nullptr));
+  const auto units = static_cast<uint32_t>(std::min<std::size_t>(maxBytes / 4, UINT32_MAX));
+  auto reply = Owned(
+      xcb_get_property_reply(Conn,
+                             xcb_get_property(Conn, 1, Win, property, XCB_GET_PROPERTY_TYPE_ANY,
+                                              static_cast<uint32_t>(offset / 4), units),
+                             nullptr));
   if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
   Property result;
   result.Type = reply->type;
   result.Format = reply->format;
-  const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-  result.Whole = reply->bytes_after == 0 && length <= maxBytes;
-  result.Bytes = std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                                  std::min(length, maxBytes));
+  result.Bytes =
+      std::string_view(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+  result.Left = reply->bytes_after;
   result.Reply.reset(reply.release());
   return result;
 }

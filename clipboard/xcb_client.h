@@ -59,16 +59,17 @@ class TXcbClient {
   struct Property {
     xcb_atom_t Type = XCB_ATOM_NONE;
     uint8_t Format = 0;
-    // The value, inside the server's reply, which the property keeps.
+    // The piece read, inside the server's reply.
     std::string_view Bytes;
-    // False when the value is longer than was asked for; it is then cut to
-    // that length and left on the window.
-    bool Whole = true;
+    // The bytes of the value after the piece.
+    std::size_t Left = 0;
     std::unique_ptr<void, decltype(&std::free)> Reply{nullptr, &std::free};
   };
-  // Reads a property of our window, at most `maxBytes` of it, and deletes it
-  // when it was read whole; nullopt when the property does not exist.
-  std::optional<Property> TakeProperty(xcb_atom_t property, std::size_t maxBytes);
+  // Reads at most `maxBytes` of a property of our window from byte `offset`, a
+  // multiple of 4; the server deletes the property once a read reaches its
+  // end. nullopt when the property does not exist or ends before `offset`.
+  std::optional<Property> TakeProperty(xcb_atom_t property, std::size_t offset,
+                                       std::size_t maxBytes);
 
  private:
   xcb_connection_t* Conn = nullptr;

@@ -30,11 +30,17 @@
 //   clipboard_peer flood-appended
 //       offers UTF8_STRING and answers with 80 MiB in one property, appended
 //       piece by piece;
+//   clipboard_peer grows-while-read
+//       offers UTF8_STRING and answers with 1 MiB in one property, to which
+//       it goes on appending 7 MiB in small pieces after its answer;
 //   clipboard_peer offer FILE TARGET
 //       a well-behaved owner: serves FILE's bytes as TARGET, by INCR when
-//       large, to any number of requestors at once (xclip serves one INCR
-//       transfer at a time: a second requestor, such as the compositor
-//       copying each new clipboard text, stalls or garbles the first);
+//       larger than a megabyte, to any number of requestors at once (xclip
+//       serves one INCR transfer at a time: a second requestor, such as the
+//       compositor copying each new clipboard text, stalls or garbles the
+//       first);
+//   clipboard_peer offer-whole FILE TARGET
+//       the same, in one property as far as a request carries, as Qt does;
 //   clipboard_peer read-paused FILE
 //       reads the clipboard's UTF8_STRING, pauses after the first INCR piece
 //       until SIGUSR1, then reads on and writes the whole text to FILE; gives
@@ -49,7 +55,8 @@
 //       within 5 s.
 //
 // An owner prints "ready" once it owns its selection, "request TARGET at
-// TIME" for every request, and exits with "lost" when another client takes
+// TIME" for every request, an offering owner "deleted PROPERTY" when the
+// requestor deletes an answer in one property, and exits with "lost" when another client takes
 // the selection. The reader prints "ready", "paused" and at the end "read
 // SIZE" or "stalled after SIZE".
 #include <signal.h>
@@ -191,15 +198,15 @@ void Flood(const xcb_selection_request_event_t& request, uint32_t announced, uin
 }
 
 // offer: until another client takes the clipboard, which ends the program.
-int Offer(const char* path, xcb_atom_t target) {
+int Offer(const char* path, xcb_atom_t target, bool whole) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return 2;
   const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!Own(Atom("CLIPBOARD"))) return 2;
   Say("ready");
   // xclip's size: a megabyte, as far as a request carries.
-  const std::size_t Piece =
-      std::min<std::size_t>(1 << 20, xcb_get_maximum_request_length(connection) * 4 - 28);
+  const std::size_t Request = xcb_get_maximum_request_length(connection) * 4 - 28;
+  const std::size_t Piece = whole ? Request : std::min<std::size_t>(1 << 20, Request);
   struct Transfer {
     xcb_window_t requestor;
     xcb_atom_t property;
@@ -213,6 +220,8 @@ int Offer(const char* path, xcb_atom_t target) {
     if (Type(event.get()) == XCB_SELECTION_REQUEST) {
       const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event.get());
       Say("request " + AtomName(request.target) + " at " + std::to_string(request.time));
+      const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
       if (request.target == Atom("TARGETS")) {
         const xcb_atom_t offered[] = {Atom("TARGETS"), target};
         Put(request.requestor, request.property, XCB_ATOM_ATOM, 32, 2, offered);
@@ -222,8 +231,6 @@ int Offer(const char* path, xcb_atom_t target) {
       } else if (data.size() <= Piece) {
         Put(request.requestor, request.property, target, 8, data.size(), data.data());
       } else {
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
         const auto announced = static_cast<uint32_t>(data.size());
         Put(request.requestor, request.property, Atom("INCR"), 32, 1, &announced);
         transfers.push_back({request.requestor, request.property, 0});
@@ -235,7 +242,11 @@ int Offer(const char* path, xcb_atom_t target) {
     auto transfer = std::find_if(transfers.begin(), transfers.end(), [&](const Transfer& t) {
       return t.requestor == deleted.window && t.property == deleted.atom;
     });
-    if (deleted.state != XCB_PROPERTY_DELETE || transfer == transfers.end()) continue;
+    if (deleted.state != XCB_PROPERTY_DELETE) continue;
+    if (transfer == transfers.end()) {
+      Say("deleted " + AtomName(deleted.atom));
+      continue;
+    }
     const std::size_t size = std::min(Piece, data.size() - transfer->sent);
     Put(transfer->requestor, transfer->property, target, 8, size, data.data() + transfer->sent);
     transfer->sent += size;
@@ -399,18 +410,20 @@ std::string FetchClipboard() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  const std::string modes[] = {"silent",      "incr-dies",     "incr-trickle",    "manager",
-                               "no-targets",  "unlisted-text", "string-only",     "utf8-refused",
-                               "refuses-all", "flood",         "flood-announced", "flood-appended"};
+  const std::string modes[] = {
+      "silent",          "incr-dies",      "incr-trickle",    "manager",     "no-targets",
+      "unlisted-text",   "string-only",    "utf8-refused",    "refuses-all", "flood",
+      "flood-announced", "flood-appended", "grows-while-read"};
   const bool reader = mode == "read-paused" && argc == 3;
-  const bool offer = mode == "offer" && argc == 4;
+  const bool offer = (mode == "offer" || mode == "offer-whole") && argc == 4;
   const bool multiple = mode == "multiple" && argc > 2;
   if (!reader && !offer && !multiple &&
       std::find(std::begin(modes), std::end(modes), mode) == std::end(modes)) {
-    std::fprintf(stderr,
-                 "usage: %s MODE | read-paused FILE | offer FILE TARGET | multiple TARGET... (see "
-                 "the source)\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s MODE | read-paused FILE | offer[-whole] FILE TARGET | multiple TARGET... "
+        "(see the source)\n",
+        argv[0]);
     return 2;
   }
   connection = xcb_connect(nullptr, nullptr);
@@ -424,7 +437,7 @@ int main(int argc, char** argv) {
   const xcb_atom_t targets = Atom("TARGETS");
   const xcb_atom_t utf8 = Atom("UTF8_STRING");
   if (reader) return ReadPaused(argv[2]);
-  if (offer) return Offer(argv[2], Atom(argv[3]));
+  if (offer) return Offer(argv[2], Atom(argv[3]), mode == "offer-whole");
   if (multiple) return RequestMultiple({argv + 2, argv + argc});
   if (!Own(mode == "manager" ? Atom("CLIPBOARD_MANAGER") : clipboard)) return 2;
   Say("ready");
@@ -486,6 +499,14 @@ int main(int argc, char** argv) {
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor, request.property,
                             utf8, 8, piece.size(), piece.data());
       SendSelectionNotify(connection, request, request.property);
+    } else if (mode == "grows-while-read" && request.target == utf8) {
+      const std::string text(1 << 20, 'x');
+      Put(request.requestor, request.property, utf8, 8, text.size(), text.data());
+      SendSelectionNotify(connection, request, request.property);
+      for (int i = 0; i < 7 * 256; ++i)
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor, request.property,
+                            utf8, 8, 4096, text.data());
+      xcb_flush(connection);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();
       Own(clipboard);

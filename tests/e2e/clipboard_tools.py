@@ -153,8 +153,8 @@ class ClipboardCase(MarkquillCase):
 
     # -- other clients ----------------------------------------------------
 
-    def offer(self, data, target="UTF8_STRING"):
-        return self.session.offer(data, target)
+    def offer(self, data, target="UTF8_STRING", whole=False):
+        return self.session.offer(data, target, whole)
 
     def start_peer(self, mode, *args):
         peer = self.session.start([peer_path(), mode, *args],

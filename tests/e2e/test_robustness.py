@@ -21,6 +21,18 @@ def lines_of(size):
     return "".join(f"{n:07d} 日本語の行 line\r\n" for n in range(line_count)).encode()
 
 
+def across_piece_edges(size, joins):
+    """`size` bytes of ASCII in which the next of `joins`, in turn, is cut at
+    every multiple of 64 KiB, wherever a reader's pieces end."""
+    edge = 64 << 10
+    text = bytearray()
+    for n, start in enumerate(range(edge, size, edge)):
+        join = joins[n % len(joins)]
+        start -= len(join) // 2
+        text += b"x" * (start - len(text)) + join
+    return bytes(text + b"y" * (size - len(text)))
+
+
 def png_1x1():
     def chunk(kind, data):
         body = kind + data
@@ -79,6 +91,28 @@ class TextsFromAnotherProgram(ClipboardCase):
                 # Beyond the deadline only the view's showing of the text.
                 self.assertLess(elapsed, READ_DEADLINE + SLACK, name)
         self.assertIsNone(self.markquill.poll())
+        self.assertEqual(self.clipboard_log(), [])
+
+    # An owner like Qt answers with up to 16 MiB in one property, which READ
+    # takes in pieces: the text comes out exact wherever they cut it, and the
+    # property of each answer is deleted once read.
+    def test_one_large_property_passes_exactly_and_is_deleted(self):
+        joins = [b"\r\n", "日".encode(), "😀".encode(), "é".encode()]
+        texts = {
+            "a megabyte and 3 bytes": across_piece_edges((1 << 20) + 3, joins),
+            "ten megabytes of lines": lines_of(10 << 20),
+            "fifteen megabytes": across_piece_edges(15 << 20, joins),
+        }
+        for name, data in texts.items():
+            with self.subTest(name):
+                self.reseed_view()
+                owner = self.offer(data, whole=True)
+                elapsed = self.read_then_clip(owner)
+                record("text in one property", name=name, bytes=len(data), seconds=elapsed)
+                self.assert_text(data)
+                said = self.session.output_of(owner)
+                self.assertEqual(said.count("deleted MARKQUILL_CLIPBOARD"), said.count("request "),
+                                 said)
         self.assertEqual(self.clipboard_log(), [])
 
     # Qt lays out a word wider than the view in time that grows with the square
@@ -167,6 +201,8 @@ class HostileOwners(ClipboardCase):
                       "the owner went away during UTF8_STRING"),
         "incr-trickle": ("sends its text by INCR a byte every half second, without end",
                          "no whole UTF8_STRING by the deadline"),
+        "grows-while-read": ("appends to its one property while it is read",
+                             "the owner changed or deleted UTF8_STRING while it was read"),
     }
 
     def test_read_gives_up_by_the_deadline_and_the_window_goes_on(self):

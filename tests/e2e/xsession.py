@@ -598,17 +598,20 @@ class XSession:
 
     # -- clipboard ------------------------------------------------------
 
-    def offer(self, data, target="UTF8_STRING"):
+    def offer(self, data, target="UTF8_STRING", whole=False):
         """Makes another program own the clipboard with data as target, and
         returns it once it owns it; it serves, any number of requestors at
-        once, until another client takes the clipboard, and then ends.
+        once, until another client takes the clipboard, and then ends. It
+        answers in one property up to a megabyte, by INCR beyond; whole, in
+        one property as far as a request carries, as Qt does.
         Not xclip: it serves one large transfer at a time, and GNOME's
         compositor starts one of its own on every new clipboard text."""
         name = f"offer{time.monotonic_ns()}"
         path = os.path.join(self._log_dir, name + ".data")
         with open(path, "wb") as out:
             out.write(data)
-        owner = self.start([peer_path(), "offer", path, target], name=name)
+        mode = "offer-whole" if whole else "offer"
+        owner = self.start([peer_path(), mode, path, target], name=name)
         wait_until(lambda: "ready" in self.output_of(owner) or owner.poll() is not None,
                    STEP_TIMEOUT, lambda: f"the clipboard peer did not offer {target}")
         if owner.poll() is not None:
