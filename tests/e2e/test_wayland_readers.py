@@ -277,7 +277,10 @@ class NativeStart(WaylandSession, unittest.TestCase):
             self.press("alt+f", "q")
         else:
             markquill.send_signal(getattr(signal, ending))
-        status = self.session.wait_for_exit(markquill)
+        try:
+            status = self.session.wait_for_exit(markquill)
+        except AssertionError as error:
+            raise AssertionError(f"{ending}: {error}") from None
         self.assertEqual(status, 0, self.session.output_of(markquill))
 
     def test_text_read_by_wayland_and_x11_programs_through_every_ending(self):
