@@ -167,16 +167,17 @@ void TWaylandSelection::AddPollFds(std::vector<pollfd>& fds) {
   while (wl_display_prepare_read(Display) != 0) wl_display_dispatch_pending(Display);
   wl_display_flush(Display);
   fds.push_back({wl_display_get_fd(Display), POLLIN, 0});
-  CheckPolled = CheckFd >= 0;
-  if (CheckPolled) fds.push_back({CheckFd, POLLIN, 0});
+  if (CheckFd >= 0) fds.push_back({CheckFd, POLLIN, 0});
   for (const TReader& reader : Readers) fds.push_back({reader.Fd, POLLOUT, 0});
 }
 
 bool TWaylandSelection::Handle(const pollfd* ready) {
-  const pollfd* readers = ready + 1 + (CheckPolled ? 1 : 0);
+  // Nothing has opened or closed a descriptor since AddPollFds.
+  const bool checkPolled = CheckFd >= 0;
+  const pollfd* readers = ready + 1 + (checkPolled ? 1 : 0);
   for (std::size_t i = Readers.size(); i-- > 0;)
     if (readers[i].revents) WriteTo(i);
-  if (CheckPolled && ready[1].revents) ReadCheck();
+  if (checkPolled && ready[1].revents) ReadCheck();
   if (ready[0].revents & POLLIN) {
     if (wl_display_read_events(Display) < 0) return false;
   } else {

@@ -94,7 +94,6 @@ class TWaylandSelection {
   // Once ours is replaced: the selection being read, or read, and how far.
   std::uint64_t CheckedNumber = 0;
   int CheckFd = -1;
-  bool CheckPolled = false;
   std::string CheckRead;
   Clock::time_point CheckEnds;
   std::optional<THolding> CheckResult;
