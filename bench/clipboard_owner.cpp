@@ -41,8 +41,7 @@ class TOwner {
         Targets(X.Atom("TARGETS")),
         Utf8(X.Atom("UTF8_STRING")),
         Incr(X.Atom("INCR")),
-        // ChangeProperty's header takes 24 bytes of the request.
-        MaxProperty(std::size_t{xcb_get_maximum_request_length(X.C)} * 4 - 24),
+        MaxProperty(MaxPropertyBytes(X.C)),
         Kind(kind == "qt"    ? TKind{MaxProperty, 1 << 20, true}
              : kind == "gtk" ? TKind{256 << 10, 256 << 10, true}
                              : TKind{1 << 20, 1 << 20, false}) {}

@@ -4,6 +4,12 @@
 #include <cerrno>
 #include <climits>
 
+std::size_t MaxPropertyBytes(xcb_connection_t* connection) {
+  // The request length counts 4-byte units; ChangeProperty's header takes 24
+  // bytes of it, 28 when the length needs BIG-REQUESTS.
+  return std::size_t{xcb_get_maximum_request_length(connection)} * 4 - 28;
+}
+
 void SendSelectionNotify(xcb_connection_t* connection, const xcb_selection_request_event_t& request,
                          xcb_atom_t property) {
   xcb_selection_notify_event_t notify{};

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -33,6 +34,9 @@ inline constexpr std::array<TTextTarget, 5> TextTargets{{
     {"STRING", true, true},
     {"TEXT", true, true},
 }};
+
+// The largest property one ChangeProperty request can write, in bytes.
+std::size_t MaxPropertyBytes(xcb_connection_t* connection);
 
 // Tells a requestor that its request is answered in `property`, or refused
 // with XCB_ATOM_NONE, and flushes.

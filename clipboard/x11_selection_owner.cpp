@@ -33,7 +33,7 @@ TX11SelectionOwner::TX11SelectionOwner(TXcbClient& x)
                        [&x](const TTextTarget& target) { return x.Atom(target.Name); });
         return atoms;
       }()),
-      Piece(std::min(MaxPiece, x.MaxPropertyBytes())),
+      Piece(std::min(MaxPiece, MaxPropertyBytes(x.Connection()))),
       Current(std::make_shared<TText>(TText{std::make_shared<const std::string>(), std::nullopt})) {
 }
 

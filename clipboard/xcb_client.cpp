@@ -75,12 +75,6 @@ bool TXcbClient::SameClient(xcb_window_t a, xcb_window_t b) const {
   return a != XCB_WINDOW_NONE && b != XCB_WINDOW_NONE && (a & ~ResourceMask) == (b & ~ResourceMask);
 }
 
-std::size_t TXcbClient::MaxPropertyBytes() const {
-  // The request length counts 4-byte units; ChangeProperty's header takes 24
-  // bytes of it, 28 when the length needs BIG-REQUESTS.
-  return std::size_t{xcb_get_maximum_request_length(Conn)} * 4 - 28;
-}
-
 void TXcbClient::Sync() {
   Owned(xcb_get_input_focus_reply(Conn, xcb_get_input_focus(Conn), nullptr));
 }

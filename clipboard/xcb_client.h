@@ -43,8 +43,6 @@ class TXcbClient {
   // Whether a window belongs to the same client as another window, by the
   // resource id base that the server gives each connection.
   bool SameClient(xcb_window_t a, xcb_window_t b) const;
-  // The largest property a single request can write, in bytes.
-  std::size_t MaxPropertyBytes() const;
   // Returns once the server has handled every request sent so far.
   void Sync();
 

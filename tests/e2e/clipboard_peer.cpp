@@ -187,7 +187,7 @@ void StartIncr(const xcb_selection_request_event_t& request, uint32_t announced)
 // carries, `total` bytes in all, then the empty piece that ends it.
 void Flood(const xcb_selection_request_event_t& request, uint32_t announced, uint64_t total) {
   StartIncr(request, announced);
-  const std::string piece(xcb_get_maximum_request_length(connection) * 4 - 28, 'x');
+  const std::string piece(MaxPropertyBytes(connection), 'x');
   for (uint64_t sent = 0; sent < total;) {
     const auto size = static_cast<uint32_t>(std::min<uint64_t>(piece.size(), total - sent));
     Put(request.requestor, request.property, Atom("UTF8_STRING"), 8, size, piece.data());
@@ -205,7 +205,7 @@ int Offer(const char* path, xcb_atom_t target, bool whole) {
   if (!Own(Atom("CLIPBOARD"))) return 2;
   Say("ready");
   // xclip's size: a megabyte, as far as a request carries.
-  const std::size_t Request = xcb_get_maximum_request_length(connection) * 4 - 28;
+  const std::size_t Request = MaxPropertyBytes(connection);
   const std::size_t Piece = whole ? Request : std::min<std::size_t>(1 << 20, Request);
   struct Transfer {
     xcb_window_t requestor;
