@@ -6,7 +6,9 @@
 //   gtk    by INCR in 256 KiB pieces beyond 256 KiB, announced with the size;
 //   xclip  by INCR in 1 MiB pieces beyond 1 MiB, announced as 0 bytes, the
 //          lower bound ICCCM allows.
-// Prints "ready" once it owns the clipboard.
+// Prints "ready" once it owns the clipboard, and for each request for the
+// text "published NS" once the server holds the text's first piece: NS is
+// the steady clock's nanoseconds, the same clock in every process here.
 //
 //   clipboard_owner qt|gtk|xclip FILE
 #include <algorithm>
@@ -75,6 +77,7 @@ class TOwner {
     } else if (request.target == Utf8 && Text.size() <= Kind.WholeUpTo) {
       Put(request, Utf8, 8, Text.data(), Text.size());
       SendSelectionNotify(X.C, request, request.property);
+      SayPublished();
     } else if (request.target == Utf8) {
       SendIncrementally(request);
     } else {
@@ -93,11 +96,23 @@ class TOwner {
       if (!WaitForDelete(request)) break;
       const std::size_t piece = std::min(Kind.IncrPiece, Text.size() - sent);
       Put(request, Utf8, 8, Text.data() + sent, piece);
+      if (sent == 0) SayPublished();
       if (piece == 0) break;
       sent += piece;
     }
     const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(X.C, request.requestor, XCB_CW_EVENT_MASK, &none);
+  }
+
+  // The server has handled a request once it answers the next one.
+  void SayPublished() {
+    TOwned<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(X.C, xcb_get_input_focus(X.C), nullptr));
+    std::printf("published %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           Clock::now().time_since_epoch())
+                                           .count()));
+    std::fflush(stdout);
   }
 
   bool WaitForDelete(const xcb_selection_request_event_t& request) {

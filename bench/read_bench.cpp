@@ -3,8 +3,10 @@
 // takes), from an owner that answers as Qt programs do, one as GTK programs
 // do and one as xclip does, through the CLIPBOARD page's READ button, on the
 // X server of DISPLAY:
-// - text shown: from the click until the view is repainted with the text's
-//   start;
+// - text shown: from the click until the view is painted with the text's
+//   start, against the owner's publishing: from the click until the server
+//   holds the first piece the owner sends, which no reader can shorten. The
+//   budget is that and 20 ms, and never more than 150 ms;
 // - longest freeze: the longest event loop turn while the rest moves in,
 //   checked on its median over the reads. Its yardstick is the longest single
 //   append of a 32 KiB piece to a bare plain text document: when the
@@ -33,8 +35,10 @@
 #include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@
 namespace {
 
 constexpr double ShownBudgetMs = 150;
+constexpr double ShownAfterPublishMs = 20;
 constexpr double FreezeBudgetMs = 50;
 // The view's turn and the pieces it moves in.
 constexpr double TurnMs = 30;
@@ -91,7 +96,7 @@ double ResetPeakMiB() {
 }
 
 struct TRead {
-  double ShownMs = 0, LongestFreezeMs = 0, WholeMs = 0, PeakMiB = 0;
+  double PublishedMs = 0, ShownMs = 0, LongestFreezeMs = 0, WholeMs = 0, PeakMiB = 0;
 };
 
 struct TBareRead {
@@ -99,21 +104,92 @@ struct TBareRead {
   int Blocks = 0;
 };
 
-TRead ReadOurs(TForm1& form, const QString& expected, int blocks) {
+// The text's owner, in a process of its own, answering as `kind` does.
+class TOwner {
+ public:
+  TOwner(const QString& path, const char* kind, const QByteArray& text) {
+    if (!File.open() || File.write(text) != text.size() || !File.flush())
+      Fail("cannot write the text for its owner");
+    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Process.start(path, {QString::fromLatin1(kind), File.fileName()});
+    if (!RunUntil([this] { return Process.canReadLine(); }, 30000) ||
+        Process.readLine() != "ready\n")
+      Fail("clipboard_owner did not start");
+  }
+  ~TOwner() {
+    Process.kill();
+    Process.waitForFinished(5000);
+  }
+
+  // Forgets what the owner said of the reads so far.
+  void Forget() {
+    while (Process.canReadLine()) Process.readLine();
+  }
+  // When the owner last published its text's first piece, in the steady
+  // clock's nanoseconds; waits for it to say so.
+  qint64 LastPublished() {
+    if (!RunUntil([this] { return Process.canReadLine(); }))
+      Fail("clipboard_owner did not say when it published");
+    qint64 published = 0;
+    while (Process.canReadLine()) {
+      const QByteArray line = Process.readLine().trimmed();
+      if (!line.startsWith("published ")) Fail("clipboard_owner said " + line.toStdString());
+      published = line.mid(10).toLongLong();
+    }
+    return published;
+  }
+
+ private:
+  QTemporaryFile File;
+  QProcess Process;
+};
+
+// Notes when the view is first painted with text.
+class TFirstPaint : public QObject {
+ public:
+  explicit TFirstPaint(TOutputMemo* view) : View(view) {
+    view->viewport()->installEventFilter(this);
+  }
+  ~TFirstPaint() override { View->viewport()->removeEventFilter(this); }
+  TFirstPaint(const TFirstPaint&) = delete;
+  TFirstPaint& operator=(const TFirstPaint&) = delete;
+  std::optional<std::chrono::steady_clock::time_point> At;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The paint itself follows: its end is later by a repaint's time.
+    if (event->type() == QEvent::Paint && !At && !View->document()->isEmpty())
+      At = std::chrono::steady_clock::now();
+    return false;
+  }
+
+ private:
+  TOutputMemo* View;
+};
+
+double MsBetween(std::chrono::steady_clock::time_point from,
+                 std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+TRead ReadOurs(TForm1& form, TOwner& owner, const QString& expected, int blocks) {
   QPushButton* read = Child<QPushButton>(&form, "Button7");
   TOutputMemo* view = Child<TOutputMemo>(&form, "Memo1");
   view->SetText(QString());
   Settle();
+  owner.Forget();
   TRead r;
   const double base = ResetPeakMiB();
-  QElapsedTimer sinceClick;
-  sinceClick.start();
-  r.ShownMs = TimeMs([&] {
-    read->click();
-    view->viewport()->repaint();
-  });
+  TFirstPaint painted(view);
+  const auto click = std::chrono::steady_clock::now();
+  read->click();
+  if (!painted.At) view->viewport()->repaint();
+  if (!painted.At) Fail("READ painted no text");
+  r.ShownMs = MsBetween(click, *painted.At);
   while (view->Filling()) r.LongestFreezeMs = std::max(r.LongestFreezeMs, TimeMs(Settle));
-  r.WholeMs = static_cast<double>(sinceClick.nsecsElapsed()) / 1e6;
+  r.WholeMs = MsBetween(click, std::chrono::steady_clock::now());
+  r.PublishedMs = MsBetween(click, std::chrono::steady_clock::time_point(
+                                       std::chrono::nanoseconds(owner.LastPublished())));
   r.PeakMiB = StatusMiB("VmHWM:") - base;
   if (view->Text() != expected || view->document()->blockCount() != blocks)
     Fail("READ did not show the clipboard text exactly");
@@ -157,28 +233,6 @@ TBareRead ReadBare(const QString& expected) {
   return r;
 }
 
-// The text's owner, in a process of its own, answering as `kind` does.
-class TOwner {
- public:
-  TOwner(const QString& path, const char* kind, const QByteArray& text) {
-    if (!File.open() || File.write(text) != text.size() || !File.flush())
-      Fail("cannot write the text for its owner");
-    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Process.start(path, {QString::fromLatin1(kind), File.fileName()});
-    if (!RunUntil([this] { return Process.canReadLine(); }, 30000) ||
-        Process.readLine() != "ready\n")
-      Fail("clipboard_owner did not start");
-  }
-  ~TOwner() {
-    Process.kill();
-    Process.waitForFinished(5000);
-  }
-
- private:
-  QTemporaryFile File;
-  QProcess Process;
-};
-
 bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int mib, int reads) {
   const qsizetype bytes = qsizetype(mib) << 20;
   QString expected;
@@ -190,12 +244,12 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int m
     expected = QString::fromUtf8(utf8);
     TOwner owner(ownerPath, kind, utf8);
     blocks = ReadBare(expected).Blocks;  // warms up Qt's side and counts the lines
-    ReadOurs(form, expected, blocks);
+    ReadOurs(form, owner, expected, blocks);
     for (int i = 0; i < reads; ++i) {
       // Who goes first alternates, so neither always follows the other.
-      if (i % 2 == 0) ours.push_back(ReadOurs(form, expected, blocks));
+      if (i % 2 == 0) ours.push_back(ReadOurs(form, owner, expected, blocks));
       bare.push_back(ReadBare(expected));
-      if (i % 2 != 0) ours.push_back(ReadOurs(form, expected, blocks));
+      if (i % 2 != 0) ours.push_back(ReadOurs(form, owner, expected, blocks));
     }
   }
   Child<TOutputMemo>(&form, "Memo1")->SetText(QString());
@@ -205,7 +259,9 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int m
     for (const auto& run : runs) values.push_back(run.*field);
     return values;
   };
+  const std::vector<double> published = series(ours, &TRead::PublishedMs);
   const std::vector<double> shown = series(ours, &TRead::ShownMs);
+  const double shownBudget = std::min(ShownBudgetMs, Median(published) + ShownAfterPublishMs);
   const std::vector<double> freeze = series(ours, &TRead::LongestFreezeMs);
   const std::vector<double> whole = series(ours, &TRead::WholeMs);
   const std::vector<double> peak = series(ours, &TRead::PeakMiB);
@@ -224,6 +280,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int m
     std::printf("  %-38s median %8.1f %s   min-max %.1f-%.1f\n", what, Median(v), unit,
                 Quantile(v, 0), Quantile(v, 1));
   };
+  line("click to first piece published", published, "ms ");
   line("click to text shown", shown, "ms ");
   line("longest freeze while the rest moves in", freeze, "ms ");
   line("click to whole text", whole, "ms ");
@@ -237,9 +294,9 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int m
   line("bare: peak memory above the start", barePeak, "MiB");
 
   const std::string size = Format("READ %d MiB from %s", mib, kind);
-  PrintResult({size + ", click to text shown", Format("%.1f ms", Median(shown)), "-",
-               Format("%.1f ms", Median(shown)), Format("<= %.0f ms", ShownBudgetMs),
-               Median(shown) <= ShownBudgetMs});
+  PrintResult({size + ", click to text shown", Format("%.1f ms", Median(shown)),
+               Format("%.1f ms", Median(published)), Format("%.1f ms", Median(shown)),
+               Format("<= %.1f ms", shownBudget), Median(shown) <= shownBudget});
   PrintResult({size + ", longest freeze while filling", Format("%.1f ms", Median(freeze)),
                Format("%.1f ms", Median(bareAppend)), Format("%.1f ms", Median(freeze)),
                Format("<= %.0f ms", freezeBudget), Median(freeze) <= freezeBudget});
@@ -249,7 +306,7 @@ bool MeasureRead(TForm1& form, const QString& ownerPath, const char* kind, int m
   PrintResult({size + ", peak memory / text size", Format("%.0f MiB", Median(peak)),
                Format("%.0f MiB", Median(barePeak)), Format("x%.1f", Median(peak) / textMiB), "-",
                true});
-  return Median(shown) <= ShownBudgetMs && Median(freeze) <= freezeBudget &&
+  return Median(shown) <= shownBudget && Median(freeze) <= freezeBudget &&
          wholeRatio <= WholeBudget;
 }
 

@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds QtForgetsOwnership{200};
 // bound from us.
 class TQtClipboard final : public TClipboard {
  public:
-  QString ReadText(std::chrono::milliseconds) override {
+  QString ReadText(std::chrono::milliseconds, const TShowTextStart&) override {
     return QGuiApplication::clipboard()->text();
   }
   void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
@@ -71,8 +71,8 @@ class TX11Clipboard final : public TClipboard, public QAbstractNativeEventFilter
   TX11Clipboard(const TX11Clipboard&) = delete;
   TX11Clipboard& operator=(const TX11Clipboard&) = delete;
 
-  QString ReadText(std::chrono::milliseconds timeout) override {
-    return ReadX11ClipboardText(Display, QtClient, timeout);
+  QString ReadText(std::chrono::milliseconds timeout, const TShowTextStart& showStart) override {
+    return ReadX11ClipboardText(Display, QtClient, timeout, showStart);
   }
   void WriteText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
   std::optional<QString> KeepText() override {

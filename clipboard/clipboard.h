@@ -3,8 +3,14 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+
+// Handed the start of a text whose rest is still on its way, to show
+// meanwhile: the read returns only once the text is whole, however long the
+// owner takes.
+using TShowTextStart = std::function<void(const QString& start)>;
 
 // The system clipboard's plain text, as the main window uses it.
 class TClipboard {
@@ -13,8 +19,10 @@ class TClipboard {
 
   // The clipboard's text, whole. Empty when the clipboard holds no text, when
   // its owner refuses, fails or has not delivered within `timeout`, and when
-  // the text is larger than MaxClipboardTextBytes.
-  virtual QString ReadText(std::chrono::milliseconds timeout) = 0;
+  // the text is larger than MaxClipboardTextBytes. While a long text is
+  // still coming, `showStart` may be called once with its first piece's
+  // characters; the read may still end empty after that.
+  virtual QString ReadText(std::chrono::milliseconds timeout, const TShowTextStart& showStart) = 0;
   // Replaces everything on the clipboard. An empty text stays an empty text,
   // not "no text": other programs then paste nothing rather than something old.
   virtual void WriteText(const QString& text) = 0;

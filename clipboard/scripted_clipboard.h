@@ -21,11 +21,13 @@ class TScriptedClipboard final : public TClipboard {
   void Own(TOwner owner, const QString& text = QString()) {
     Owner = owner;
     Text = text;
+    Start.clear();
   }
 
-  QString ReadText(std::chrono::milliseconds timeout) override {
+  QString ReadText(std::chrono::milliseconds timeout, const TShowTextStart& showStart) override {
     ++Reads;
     LastTimeout = timeout;
+    if (!Start.isEmpty()) showStart(Start);
     return Owner == TOwner::Text ? Text : QString();
   }
   void WriteText(const QString& text) override {
@@ -36,6 +38,9 @@ class TScriptedClipboard final : public TClipboard {
 
   TOwner Owner = TOwner::NoText;
   QString Text;  // the owner's text, when it has one
+  // What a read shows before it ends as the owner has it: the start of a
+  // text that comes in pieces.
+  QString Start;
   int Reads = 0;
   int Writes = 0;
   std::chrono::milliseconds LastTimeout{0};

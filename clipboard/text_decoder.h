@@ -23,6 +23,8 @@ class TTextDecoder {
   // at once, and grows when more come.
   TTextDecoder(bool latin1, std::size_t size);
   void Add(std::string_view piece);
+  // The characters of the pieces so far, less a sequence cut at their end.
+  const QString& Decoded() const { return Text; }
   // The whole text, without the C string terminator some owners send along;
   // call once, after the last Add.
   QString Finish();

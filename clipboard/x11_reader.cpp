@@ -250,23 +250,38 @@ struct TText {
   QString Text;
   xcb_atom_t Type;
 };
+// A text still coming once this much has come shows its first piece
+// meanwhile, decoded on its own (the text's decoder may keep its bytes for
+// the end); a shorter text is whole sooner than a start could be painted
+// and painted again.
+constexpr std::size_t ShowStartAfter = 2 << 20;
+
 // The text is decoded while the owner writes its next piece, as long as it
 // keeps within the size the owner announced; beyond that it may still turn
 // out too large to take, and its bytes, half the size of its characters,
 // wait for the end.
 std::optional<TText> ConvertText(TXcbClient& x, TSelectionRequest& request,
-                                 const TTextTarget& target) {
+                                 const TTextTarget& target, const TShowTextStart& showStart) {
   std::optional<TTextDecoder> decoder;
   TTextBytes beyond;
   std::size_t received = 0;
+  bool latin1 = false;
+  std::string start;
+  bool startShown = !showStart;
   const std::optional<TSelectionRequest::TAnswer> answer = request.Convert(
       x.Atom(target.Name), [&](std::string_view piece, xcb_atom_t type, std::size_t announced) {
         if (!decoder) {
-          const bool latin1 =
-              type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
+          latin1 = type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
           decoder.emplace(latin1, announced);
+          start = piece;
         }
         received += piece.size();
+        if (!startShown && received >= ShowStartAfter && received != announced) {
+          startShown = true;
+          TTextDecoder startDecoder(latin1, start.size());
+          startDecoder.Add(start);
+          showStart(startDecoder.Decoded());
+        }
         if (received <= announced && beyond.Bytes().empty())
           decoder->Add(piece);
         else
@@ -279,7 +294,7 @@ std::optional<TText> ConvertText(TXcbClient& x, TSelectionRequest& request,
 }
 
 QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_point start,
-                              Clock::time_point deadline) {
+                              Clock::time_point deadline, const TShowTextStart& showStart) {
   TSelectionRequest request(x, owner, start, deadline);
   const std::optional<std::vector<xcb_atom_t>> targets = request.ConvertAtoms(x.Atom("TARGETS"));
   if (targets) {
@@ -287,7 +302,7 @@ QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_poi
     for (const TTextTarget& target : TextTargets) {
       if (std::find(targets->begin(), targets->end(), x.Atom(target.Name)) == targets->end())
         continue;
-      std::optional<TText> value = ConvertText(x, request, target);
+      std::optional<TText> value = ConvertText(x, request, target, showStart);
       if (value) return std::move(value->Text);
       // Some owners list more than they serve: a refusal leaves the rest of
       // the deadline to the next text target listed.
@@ -300,7 +315,8 @@ QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_poi
     return request.GiveUp("TARGETS");
   }
   for (const TTextTarget& target : DirectTargets) {
-    std::optional<TText> value = ConvertText(x, request, target);
+    // Its start is not shown: what comes may turn out not to be text.
+    std::optional<TText> value = ConvertText(x, request, target, {});
     // Unasked for, anything but text is a refusal.
     if (value && (value->Type == XCB_ATOM_STRING || value->Type == x.Atom("UTF8_STRING")))
       return std::move(value->Text);
@@ -315,7 +331,7 @@ QString ReadOtherProgramsText(TXcbClient& x, xcb_window_t owner, Clock::time_poi
 }  // namespace
 
 QString ReadX11ClipboardText(const std::string& display, xcb_window_t qtClient,
-                             std::chrono::milliseconds timeout) {
+                             std::chrono::milliseconds timeout, const TShowTextStart& showStart) {
   const Clock::time_point start = Clock::now();
   TXcbClient x(display.c_str());
   if (!x.Connected()) {
@@ -327,5 +343,5 @@ QString ReadX11ClipboardText(const std::string& display, xcb_window_t qtClient,
   // Our own text is at hand, and asking for it through the server would wait
   // for Qt's event loop, which waits for us.
   if (x.SameClient(owner, qtClient)) return QGuiApplication::clipboard()->text();
-  return ReadOtherProgramsText(x, owner, start, start + timeout);
+  return ReadOtherProgramsText(x, owner, start, start + timeout, showStart);
 }

@@ -16,9 +16,15 @@ void TForm1::PublishOutput(const QString& text) {
 
 // A clipboard without text (nothing, or only a picture) empties the view and
 // is left as it was; so does an owner that fails, or does not deliver in
-// time, or offers too large a text.
+// time, or offers too large a text. A long text's start is shown while
+// the rest comes.
 void TForm1::RefreshFromClipboard() {
-  Pages().Memo1->SetText(Clipboard->ReadText(ClipboardReadDeadline));
+  TOutputMemo* view = Pages().Memo1;
+  view->SetText(Clipboard->ReadText(ClipboardReadDeadline, [this, view](const QString& start) {
+    view->SetText(start);
+    // The event loop waits for the read to end: the start is painted now.
+    PageControl1->repaint();
+  }));
 }
 
 void TForm1::PageControl1Change() { RefreshFromClipboard(); }

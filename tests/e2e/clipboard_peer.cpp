@@ -7,6 +7,10 @@
 //   clipboard_peer incr-trickle
 //       offers UTF8_STRING and sends it by INCR one byte every half second,
 //       without end;
+//   clipboard_peer incr-stalls
+//       offers UTF8_STRING, starts an INCR transfer announced as 8 MiB,
+//       sends 3 MiB of lines "stalled 日本語 text" and says "stalled", then
+//       sends nothing more;
 //   clipboard_peer manager
 //       a minimal clipboard manager: owns CLIPBOARD_MANAGER, and on
 //       SAVE_TARGETS copies the clipboard's UTF8_STRING and serves it;
@@ -32,7 +36,8 @@
 //       piece by piece;
 //   clipboard_peer grows-while-read
 //       offers UTF8_STRING and answers with 1 MiB in one property, to which
-//       it goes on appending 7 MiB in small pieces after its answer;
+//       it goes on appending up to 7 MiB in small pieces after its answer,
+//       each once the server has the last, until the requestor deletes it;
 //   clipboard_peer offer FILE TARGET
 //       a well-behaved owner: serves FILE's bytes as TARGET, by INCR when
 //       larger than a megabyte, to any number of requestors at once (xclip
@@ -411,9 +416,9 @@ std::string FetchClipboard() {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const std::string modes[] = {
-      "silent",          "incr-dies",      "incr-trickle",    "manager",     "no-targets",
-      "unlisted-text",   "string-only",    "utf8-refused",    "refuses-all", "flood",
-      "flood-announced", "flood-appended", "grows-while-read"};
+      "silent",          "incr-dies",      "incr-trickle",     "manager",     "no-targets",
+      "unlisted-text",   "string-only",    "utf8-refused",     "refuses-all", "flood",
+      "flood-announced", "flood-appended", "grows-while-read", "incr-stalls"};
   const bool reader = mode == "read-paused" && argc == 3;
   const bool offer = (mode == "offer" || mode == "offer-whole") && argc == 4;
   const bool multiple = mode == "multiple" && argc > 2;
@@ -481,6 +486,16 @@ int main(int argc, char** argv) {
       WaitForDelete(request.requestor, request.property);
       Say("dying");
       _exit(3);
+    } else if (mode == "incr-stalls" && request.target == utf8) {
+      StartIncr(request, 8 << 20);
+      std::string piece;
+      while (piece.size() < (1 << 20)) piece += "stalled 日本語 text\r\n";
+      for (int n = 0; n < 3; ++n) {
+        Put(request.requestor, request.property, utf8, 8, piece.size(), piece.data());
+        WaitForDelete(request.requestor, request.property);
+      }
+      Say("stalled");
+      pause();
     } else if (mode == "incr-trickle" && request.target == utf8) {
       StartIncr(request, 1 << 20);
       for (;;) {
@@ -500,13 +515,35 @@ int main(int argc, char** argv) {
                             utf8, 8, piece.size(), piece.data());
       SendSelectionNotify(connection, request, request.property);
     } else if (mode == "grows-while-read" && request.target == utf8) {
+      // Appends sent in one burst could all land before the requestor's
+      // first read or after its last, as the scheduling of this process and
+      // the server's falls: one at a time, the property grows throughout.
+      const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+      xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &events);
       const std::string text(1 << 20, 'x');
       Put(request.requestor, request.property, utf8, 8, text.size(), text.data());
       SendSelectionNotify(connection, request, request.property);
-      for (int i = 0; i < 7 * 256; ++i)
+      bool deleted = false;
+      for (int i = 0; i < 7 * 256 && !deleted; ++i) {
         xcb_change_property(connection, XCB_PROP_MODE_APPEND, request.requestor, request.property,
                             utf8, 8, 4096, text.data());
-      xcb_flush(connection);
+        Owned<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
+          Owned<xcb_generic_event_t> event(raw);
+          const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
+          deleted =
+              deleted || (Type(raw) == XCB_PROPERTY_NOTIFY && n->window == request.requestor &&
+                          n->atom == request.property && n->state == XCB_PROPERTY_DELETE);
+          if (Type(raw) == XCB_SELECTION_CLEAR &&
+              reinterpret_cast<xcb_selection_clear_event_t*>(raw)->selection == owned) {
+            Say("lost");
+            std::exit(0);
+          }
+        }
+      }
+      const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+      xcb_change_window_attributes(connection, request.requestor, XCB_CW_EVENT_MASK, &none);
     } else if (mode == "manager" && request.target == Atom("SAVE_TARGETS")) {
       saved = FetchClipboard();
       Own(clipboard);

@@ -4,6 +4,7 @@ nor take more memory than the largest text READ takes in. A READ that gives
 up says why in markquill's log; one that does not logs nothing.
 With MARKQUILL_STRESS=1 the long version: more and larger texts."""
 
+import os
 import random
 import re
 import struct
@@ -12,7 +13,9 @@ import zlib
 
 from clipboard_tools import (MAX_TEXT_BYTES, READ_DEADLINE, SANITIZED, SLACK, STRESS,
                              ClipboardCase, peak_kib, record)
-from xsession import stop_process
+from xsession import stop_process, wait_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def lines_of(size):
@@ -269,6 +272,47 @@ class HostileOwners(ClipboardCase):
                     self.assertLess(growth, 100 << 10,
                                     f"peak resident memory grew by {growth} KiB")
         self.assertIsNone(self.markquill.poll())
+
+
+class StartOfALongText(ClipboardCase):
+    """A text that is long in coming shows its start while the rest comes."""
+
+    ACCESSIBLE = True
+
+    def view_pixels(self, extents):
+        x, y, width, height = extents
+        result = self.session.run(["/usr/bin/python3", os.path.join(HERE, "screen_region.py"),
+                                   str(x), str(y), str(width), str(height)])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout
+
+    def test_start_shown_while_the_owner_stalls(self):
+        view = [w for w in self.session.accessible_widgets(self.markquill)
+                if w["role"] in ("text", "entry") and w["extents"][2] > 0]
+        self.assertEqual(len(view), 1, view)
+        extents = view[0]["extents"]
+        # CLEAR, for an empty view to tell the start from; back to READ.
+        self.key("Tab", "Tab", "space")
+        self.wait_for_text(b"")
+        self.key("shift+Tab", "shift+Tab")
+        empty = wait_until(lambda: self.view_pixels(extents), 5, lambda: "no view")
+        logged = len(self.clipboard_log())
+
+        peer = self.start_peer("incr-stalls")
+        self.key("space")
+        wait_until(lambda: "stalled" in self.session.output_of(peer), READ_DEADLINE,
+                   lambda: f"the owner's pieces were not taken: {self.session.output_of(peer)}")
+        # Still within the read, which ends only at its deadline.
+        wait_until(lambda: self.view_pixels(extents) != empty, READ_DEADLINE / 2,
+                   lambda: "the view stayed empty while the owner had sent 3 MiB")
+        self.assertEqual(self.clipboard_log()[logged:], [])
+
+        # The read gives up at the deadline, and what was shown goes with it.
+        wait_until(lambda: len(self.clipboard_log()) > logged, READ_DEADLINE * 2,
+                   lambda: "the read did not give up")
+        self.assertIn("no whole UTF8_STRING by the deadline", self.clipboard_log()[logged])
+        wait_until(lambda: self.view_pixels(extents) == empty, 5,
+                   lambda: "the view kept the start of a text never read whole")
 
 
 if __name__ == "__main__":

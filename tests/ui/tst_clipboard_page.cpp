@@ -12,6 +12,28 @@
 
 using TOwner = TScriptedClipboard::TOwner;
 
+// The view's texts at each of its paints until this goes.
+class TPaintedTexts : public QObject {
+ public:
+  explicit TPaintedTexts(TOutputMemo* view) : View(view) {
+    View->viewport()->installEventFilter(this);
+  }
+  ~TPaintedTexts() override { View->viewport()->removeEventFilter(this); }
+  TPaintedTexts(const TPaintedTexts&) = delete;
+  TPaintedTexts& operator=(const TPaintedTexts&) = delete;
+
+  QStringList Texts;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Texts << View->Text();
+    return false;
+  }
+
+ private:
+  TOutputMemo* View;
+};
+
 class TestClipboardPage : public QObject {
   Q_OBJECT
 
@@ -89,6 +111,45 @@ class TestClipboardPage : public QObject {
     Clipboard->Own(TOwner::Text, QStringLiteral("newer"));
     Button("Button7")->click();
     QCOMPARE(Memo->Text(), QStringLiteral("newer"));
+  }
+
+  // A text that comes in pieces shows its start at once, painted while the
+  // read still blocks the event loop; the read's end still decides what stays.
+  void startShownWhileTheRestComes_data() {
+    QTest::addColumn<bool>("byPageChange");
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<QString>("shown");
+    const QString whole = QStringLiteral("<p>start 日本</p>\r\nand the rest");
+    for (bool byPageChange : {false, true}) {
+      const char* how = byPageChange ? "page change" : "READ";
+      QTest::addRow("%s, whole", how) << byPageChange << int(TOwner::Text) << whole;
+      QTest::addRow("%s, silent after its start", how)
+          << byPageChange << int(TOwner::Silent) << QString();
+      QTest::addRow("%s, too large after its start", how)
+          << byPageChange << int(TOwner::TooLarge) << QString();
+    }
+  }
+  void startShownWhileTheRestComes() {
+    QFETCH(bool, byPageChange);
+    QFETCH(int, owner);
+    QFETCH(QString, shown);
+    const QString start = QStringLiteral("<p>start 日本</p>\r");
+    Form->findChild<QAction*>(byPageChange ? "Menu1" : "Menu3")->trigger();
+    Memo->SetText(QStringLiteral("in the view"));
+    QTest::qWait(0);
+    Clipboard->Own(TOwner(owner), QStringLiteral("<p>start 日本</p>\r\nand the rest"));
+    Clipboard->Start = start;
+    TPaintedTexts painted(Memo);
+
+    if (byPageChange) {
+      QTabBar* bar = Pages->tabBar();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    } else {
+      Button("Button7")->click();
+    }
+    QCOMPARE(Clipboard->Reads, 1);
+    QCOMPARE(painted.Texts, QStringList{start});
+    QCOMPARE(Memo->Text(), shown);
   }
 
   // CLIP on a composing page writes the text and shows it without reading
