@@ -8,6 +8,7 @@ import os
 import random
 import re
 import struct
+import time
 import unittest
 import zlib
 
@@ -286,6 +287,17 @@ class StartOfALongText(ClipboardCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         return result.stdout
 
+    def settled_pixels(self, extents):
+        """The view's pixels once two looks a moment apart agree."""
+        last = [None]
+
+        def settled():
+            seen, last[0] = last[0], self.view_pixels(extents)
+            time.sleep(0.2)
+            return seen == last[0] and last[0]
+
+        return wait_until(settled, 10, lambda: "the view did not settle")
+
     def test_start_shown_while_the_owner_stalls(self):
         view = [w for w in self.session.accessible_widgets(self.markquill)
                 if w["role"] in ("text", "entry") and w["extents"][2] > 0]
@@ -295,17 +307,22 @@ class StartOfALongText(ClipboardCase):
         self.key("Tab", "Tab", "space")
         self.wait_for_text(b"")
         self.key("shift+Tab", "shift+Tab")
-        empty = wait_until(lambda: self.view_pixels(extents), 5, lambda: "no view")
+        empty = self.settled_pixels(extents)
         logged = len(self.clipboard_log())
 
         peer = self.start_peer("incr-stalls")
         self.key("space")
         wait_until(lambda: "stalled" in self.session.output_of(peer), READ_DEADLINE,
                    lambda: f"the owner's pieces were not taken: {self.session.output_of(peer)}")
-        # Still within the read, which ends only at its deadline.
-        wait_until(lambda: self.view_pixels(extents) != empty, READ_DEADLINE / 2,
+
+        def start_shown():
+            changed = self.view_pixels(extents) != empty
+            # The log read after the pixels: a change seen before the read
+            # gave up, which it does only at its deadline.
+            return changed and len(self.clipboard_log()) == logged
+
+        wait_until(start_shown, READ_DEADLINE * 2,
                    lambda: "the view stayed empty while the owner had sent 3 MiB")
-        self.assertEqual(self.clipboard_log()[logged:], [])
 
         # The read gives up at the deadline, and what was shown goes with it.
         wait_until(lambda: len(self.clipboard_log()) > logged, READ_DEADLINE * 2,
