@@ -586,10 +586,11 @@ class XSession:
         """The item names of the first popup menu a process has shown since
         watcher started, as a screen reader reads them."""
         def shown():
-            # Whole lines only, after "ready": one may still be being written.
-            for line in self.output_of(watcher).split("\n")[1:-1]:
-                menu = json.loads(line)
-                if menu["pid"] == process.pid:
+            # Whole lines only, as one may still be being written; among them
+            # the AT-SPI library's warnings about other programs on the bus.
+            for line in self.output_of(watcher).split("\n")[:-1]:
+                menu = json.loads(line) if line.startswith("{") else {}
+                if menu.get("pid") == process.pid:
                     return menu["items"]
             return None
 
