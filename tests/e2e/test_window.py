@@ -1,4 +1,5 @@
-"""The main window and the help window as the window manager sees them."""
+"""The main window and the help window as the window manager sees them, and
+Qt's own menus in the desktop's language."""
 
 import unittest
 
@@ -144,6 +145,32 @@ class HelpWindow(MarkquillCase):
         self.session.switch_to(self.main_window)
         self.session.close_active_window()
         self.assert_quits_with_success()
+
+
+class QtMenusInTheDesktopsLanguage(MarkquillCase):
+    """Qt's own texts follow the locale the desktop starts the program in:
+    Japanese under ja_JP, English under C. The edits' context menu shows it."""
+
+    ACCESSIBLE = True
+    # Undo, Redo, Cut, Copy, Paste, Delete, Select All, as a screen reader
+    # reads them: without the shortcut after the tab and without the &.
+    ITEMS = {"ja": ["元に戻す(U)", "やり直す(R)", "切り取り(T)", "コピー(C)", "貼り付け(P)", "削除",
+                    "すべてを選択"],
+             "en": ["Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"]}
+
+    def start_markquill(self, env=None):
+        self.menus = self.session.watch_popup_menus()
+        return super().start_markquill(env)
+
+    def test_edit_context_menu(self):
+        # Qt may join the accessibility bus only after its window shows; a
+        # menu shown before then tells no one.
+        wait_until(lambda: self.session.accessible_widgets(self.markquill), 10,
+                   lambda: "markquill is not on the accessibility bus")
+        self.key("ctrl+Tab", "Tab", "Tab", "Tab", "Menu")  # HEADER, ComboBox1, ComboBox2, Edit1
+        items = self.session.wait_for_popup_menu(self.menus, self.markquill)
+        language = "ja" if self.session.env["LANG"].startswith("ja_") else "en"
+        self.assertEqual([item.split("\t")[0] for item in items], self.ITEMS[language])
 
 
 class ContentInsideClientArea(MarkquillCase):

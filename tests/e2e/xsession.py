@@ -238,6 +238,8 @@ class Window:
 
 
 DESKTOPS = ("openbox", "mutter", "kwin")
+# A desktop's locale is UTF-8; xprop decodes titles by it.
+DEFAULT_LOCALE = "C.UTF-8"
 
 
 def desktop_kind():
@@ -246,6 +248,20 @@ def desktop_kind():
     if kind not in DESKTOPS:
         raise ValueError(f"MARKQUILL_DESKTOP={kind!r}: one of {', '.join(DESKTOPS)}")
     return kind
+
+
+def session_locale():
+    """The locale of the desktop and markquill: MARKQUILL_LOCALE, C.UTF-8 by
+    default. Fails where the C library lacks it: everything would run under
+    C instead, its text ASCII."""
+    name = os.environ.get("MARKQUILL_LOCALE") or DEFAULT_LOCALE
+    result = subprocess.run(["locale", "charmap"], env={"LC_ALL": name}, capture_output=True,
+                            timeout=STEP_TIMEOUT, check=False)
+    if result.stdout.strip() != b"UTF-8":
+        raise RuntimeError(f"the locale {name} is not generated here "
+                           f"(scripts/install-deps --tests generates ja_JP.UTF-8): "
+                           f"{result.stderr.decode('utf-8', 'replace').strip()}")
+    return name
 
 
 class XSession:
@@ -287,11 +303,12 @@ class XSession:
         os.chmod(self._runtime_dir, 0o700)
         self._log_dir = tempfile.mkdtemp(prefix="markquill-e2e-log-")
         self.env = dict(os.environ)
+        # LANGUAGE would pick Qt's language before the locale does.
         for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                     "XDG_SESSION_TYPE", "MARKQUILL_DESKTOP"):
+                     "XDG_SESSION_TYPE", "MARKQUILL_DESKTOP", "MARKQUILL_LOCALE", "LANGUAGE"):
             self.env.pop(name, None)
-        # A UTF-8 locale, as a desktop has; xprop decodes titles by it.
-        self.env.update(XDG_RUNTIME_DIR=self._runtime_dir, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        locale = session_locale()
+        self.env.update(XDG_RUNTIME_DIR=self._runtime_dir, LANG=locale, LC_ALL=locale)
         _ensure_x_socket_folder()
         if self.kind == "openbox":
             self._display_server = self._start_xvfb()
@@ -549,6 +566,36 @@ class XSession:
         if result.returncode != 0:
             raise AssertionError(f"accessible_extents: {result.stderr.decode('utf-8', 'replace')}")
         return json.loads(result.stdout)
+
+    def watch_popup_menus(self):
+        """Starts noting the popup menus shown from now on, for
+        wait_for_popup_menu (start_accessibility_bus first). A program sends
+        the bus only the events someone listens for, and learns of a new
+        listener by a signal that may come after a key sent meanwhile: watch
+        before the program starts."""
+        here = os.path.dirname(os.path.abspath(__file__))
+        watcher = self.start(["/usr/bin/python3", os.path.join(here, "popup_menus.py")],
+                             name="popup_menus")
+        wait_until(lambda: watcher.poll() is not None or "ready" in self.output_of(watcher),
+                   START_TIMEOUT, lambda: "popup_menus did not start listening")
+        if watcher.poll() is not None:
+            raise AssertionError(f"popup_menus ended: {self.output_of(watcher)}")
+        return watcher
+
+    def wait_for_popup_menu(self, watcher, process):
+        """The item names of the first popup menu a process has shown since
+        watcher started, as a screen reader reads them."""
+        def shown():
+            # Whole lines only, as one may still be being written; among them
+            # the AT-SPI library's warnings about other programs on the bus.
+            for line in self.output_of(watcher).split("\n")[:-1]:
+                menu = json.loads(line) if line.startswith("{") else {}
+                if menu.get("pid") == process.pid:
+                    return menu["items"]
+            return None
+
+        return wait_until(shown, STEP_TIMEOUT,
+                          lambda: f"no popup menu shown; popup_menus: {self.output_of(watcher)}")
 
     # -- window manager -------------------------------------------------
 
