@@ -1,6 +1,6 @@
 """Prints, as JSON, what a screen reader sees of a program's windows: every
-showing widget's role, name and extents on the screen, as AT-SPI reports
-them. Run by Debian's python3, which has pyatspi:
+showing widget's role, name, extents on the screen and whether it has the
+focus, as AT-SPI reports them. Run by Debian's python3, which has pyatspi:
     /usr/bin/python3 accessible_extents.py PID
 The lists of a closed combo box are left out: Qt reports their items at
 the popup's last place."""
@@ -18,7 +18,8 @@ def showing(accessible, path, found):
     role = accessible.getRoleName()
     extents = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     found.append({"role": role, "name": accessible.name, "path": path,
-                  "extents": [extents.x, extents.y, extents.width, extents.height]})
+                  "extents": [extents.x, extents.y, extents.width, extents.height],
+                  "focused": states.contains(pyatspi.STATE_FOCUSED)})
     if role == "combo box":
         return
     for index in range(accessible.childCount):

@@ -93,12 +93,19 @@ def missing(*paths):
 
 
 class InputMethodCase(unittest.TestCase):
-    """One desktop, the user's bus with the accessibility bus and the input
-    method with mozc for the class; a markquill of its own for each test,
-    started on the TITLE page with the focus on the tab bar."""
+    """One desktop with the class's keyboard, the user's bus with the
+    accessibility bus and the input method with mozc for the class; a
+    markquill of its own for each test, started on the TITLE page with the
+    focus on the tab bar."""
 
-    FRAMEWORK = MODULE = JAPANESE_ON = None
+    FRAMEWORK = MODULE = None
     NEEDS = ()
+    # The key that turns Japanese on and off, and whether it is on as
+    # markquill starts.
+    TOGGLE = None
+    STARTS_JAPANESE = False
+    # The display's keyboard, model and layout as setxkbmap names them.
+    KEYBOARD = ("pc105", "us")
 
     @classmethod
     def setUpClass(cls):
@@ -116,6 +123,10 @@ class InputMethodCase(unittest.TestCase):
         # The user's home goes once its processes have ended with the session.
         cls.addClassCleanup(cls.user.close)
         cls.addClassCleanup(cls.session.close)
+        model, layout = cls.KEYBOARD
+        result = cls.session.run(["setxkbmap", "-model", model, "-layout", layout])
+        if result.returncode != 0:
+            raise AssertionError(f"setxkbmap {layout}: {result.stderr!r}")
         launcher = cls.user.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                   "at-spi-bus-launcher")
         wait_until(lambda: launcher.poll() is None and cls.user.run(
@@ -138,10 +149,12 @@ class InputMethodCase(unittest.TestCase):
                  "QT_LOGGING_RULES": "qt.qpa.input.methods.debug=true"})
         window = self.session.wait_for_window(self.markquill, TITLE, START_TIMEOUT)
         self.session.wait_for_active(window)
-        self.japanese = False
+        self.japanese = self.STARTS_JAPANESE
 
     def run_cases(self, cases, run):
-        """Runs each case on a markquill of its own."""
+        """Runs each case on a markquill of its own, and checks that the
+        keys went in on the class's keyboard: fcitx5 sets the layout of its
+        profile over the display's."""
         for case in cases:
             with self.subTest(case[0]):
                 self.start_markquill()
@@ -149,6 +162,7 @@ class InputMethodCase(unittest.TestCase):
                     run(*case[1:])
                 finally:
                     stop_process(self.markquill)
+                self.assertEqual(self.keyboard(), self.KEYBOARD, "the display's keyboard")
 
     def steps(self, steps):
         for step, *args in steps:
@@ -159,29 +173,56 @@ class InputMethodCase(unittest.TestCase):
     def key(self, *keys):
         self.session.key(*keys)
 
-    def widget(self, name, role):
-        """(x, y, width, height) of the showing widget named name."""
+    def type(self, text):
+        """Types text and returns once the input method has answered each key."""
+        self.await_composition(lambda: self.session.type(text), len(text), None)
+
+    def keyboard(self):
+        """(model, layout) of the display's keyboard."""
+        query = self.session.run(["setxkbmap", "-query"]).stdout.decode()
+        return tuple(re.search(rf"^{field}:\s*(\S+)", query, re.M).group(1)
+                     for field in ("model", "layout"))
+
+    def widgets(self):
+        """What a screen reader sees of markquill's showing widgets; None
+        while the accessibility bus does not answer."""
+        result = self.user.run(["/usr/bin/python3", self.extents_copy, str(self.markquill.pid)],
+                               timeout=30)
+        return json.loads(result.stdout) if result.returncode == 0 else None
+
+    def widget(self, name, role, focused=False):
+        """The showing widget named name, once it has the focus if focused."""
         last = [[]]
 
         def found():
-            result = self.user.run(["/usr/bin/python3", self.extents_copy, str(self.markquill.pid)],
-                                   timeout=30)
-            last[0] = json.loads(result.stdout) if result.returncode == 0 else []
-            return next((w["extents"] for w in last[0]
-                         if w["name"] == name and w["role"] in ROLES[role]), None)
+            last[0] = self.widgets() or []
+            return next((w for w in last[0] if w["name"] == name and w["role"] in ROLES[role]
+                         and (w["focused"] or not focused)), None)
 
-        return wait_until(found, STEP_TIMEOUT, lambda: f"no showing {role} named {name!r} among "
-                                                       f"{[w['name'] for w in last[0]]}")
+        return wait_until(found, STEP_TIMEOUT, lambda: (
+            f"no showing {role} named {name!r}{' with the focus' if focused else ''} among "
+            f"{[w['name'] for w in last[0]]}; the focus in "
+            f"{[(w['role'], w['name']) for w in last[0] if w['focused']]}"))
 
     def click(self, name, role="text"):
-        x, y, width, height = self.widget(name, role)
+        """Clicks the middle of a widget; an edit, once it has the focus."""
+        x, y, width, height = self.widget(name, role)["extents"]
         self.session.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
                           "click", "1"])
+        if role == "text":
+            self.widget(name, role, focused=True)
+
+    def where(self):
+        """Every showing widget's role and name, and whether it has the focus:
+        another page, the focus elsewhere or an open menu all change it."""
+        widgets = wait_until(self.widgets, STEP_TIMEOUT,
+                             lambda: "the accessibility bus did not answer")
+        return sorted((w["role"], w["name"], w["focused"]) for w in widgets)
 
     def compose(self, romaji, shown):
         """Types romaji with Japanese on, and returns once the edit shows the
         composition shown."""
-        keys = [] if self.japanese or not self.JAPANESE_ON else [self.JAPANESE_ON]
+        keys = [] if self.japanese else [self.TOGGLE]
         self.japanese = True
 
         def send():
@@ -190,6 +231,24 @@ class InputMethodCase(unittest.TestCase):
             self.session.type(romaji)
 
         self.await_composition(send, len(keys) + len(romaji), shown)
+
+    def press(self, key, shown=None):
+        """Presses a key that the input method may take, and returns once it
+        has answered it (and shows the composition shown, where given) and
+        markquill shows what it showed before: no other page, no menu, the
+        focus where it was."""
+        before = self.where()
+        self.await_composition(lambda: self.key(key), 1, shown)
+        if key == self.TOGGLE:
+            self.japanese = not self.japanese
+        after = self.where()
+        if after != before:
+            self.fail(f"after {key} markquill shows {sorted(set(after) - set(before))} in place "
+                      f"of {sorted(set(before) - set(after))}")
+
+    def switch_japanese(self, on):
+        if self.japanese != on:
+            self.press(self.TOGGLE)
 
     def clip(self, button, expected):
         self.click(button, "push button")
@@ -233,10 +292,13 @@ class InputMethodCase(unittest.TestCase):
 
     def test_tag_and_css_edits(self):
         # (what, steps after picking td and font-family, TAG's text, CSS's text)
+        # The click goes to an edit above the one composing: under openbox
+        # IBus's mozc shows its candidates in a window of its own below the
+        # composition, over the edits there, once it has words learnt.
         cases = [
-            ("a click from Class into Id while composing",
-             [("click", "Class"), ("compose", "nihongo", "にほんご"), ("click", "Id")],
-             '<td class="にほんご"></td>', "font-family: "),
+            ("a click from Id into Class while composing",
+             [("click", "Id"), ("compose", "nihongo", "にほんご"), ("click", "Class")],
+             '<td id="にほんご"></td>', "font-family: "),
             ("a click from the CSS value into Class while composing",
              [("click", "名前"), ("compose", "nihongo", "にほんご"), ("key", "space"),
               ("click", "Class")],
@@ -276,6 +338,8 @@ class IBus(InputMethodCase):
     FRAMEWORK = "IBus"
     NEEDS = ("ibus-daemon", "ibus", "/usr/share/ibus/component/mozc.xml")
     MODULE = "ibus"
+    TOGGLE = "Zenkaku_Hankaku"
+    STARTS_JAPANESE = True
 
     @classmethod
     def start_input_method(cls):
@@ -313,19 +377,21 @@ class IBus(InputMethodCase):
 
 
 class Fcitx5(InputMethodCase):
-    """fcitx5 with mozc in its input method group; Ctrl+Space turns Japanese
-    on."""
+    """fcitx5 with mozc in its input method group, after the keyboard of the
+    display's layout; Ctrl+Space turns Japanese on and off in each program
+    of its own."""
 
     FRAMEWORK = "fcitx5"
     NEEDS = ("fcitx5", "fcitx5-remote", "/usr/share/fcitx5/addon/mozc.conf")
     MODULE = "fcitx"
-    JAPANESE_ON = "ctrl+space"
+    TOGGLE = "ctrl+space"
 
     @classmethod
     def start_input_method(cls):
+        layout = cls.KEYBOARD[1]
         cls.user.write(".config/fcitx5/profile", "\n".join([
-            "[Groups/0]", "Name=Default", "Default Layout=us", "DefaultIM=mozc", "",
-            "[Groups/0/Items/0]", "Name=keyboard-us", "Layout=", "",
+            "[Groups/0]", "Name=Default", f"Default Layout={layout}", "DefaultIM=mozc", "",
+            "[Groups/0/Items/0]", f"Name=keyboard-{layout}", "Layout=", "",
             "[Groups/0/Items/1]", "Name=mozc", "Layout=", "",
             "[GroupOrder]", "0=Default", ""]))
         daemon = cls.user.start(["fcitx5"], "fcitx5", start_new_session=True)
@@ -337,26 +403,99 @@ class Fcitx5(InputMethodCase):
             return cls.user.run(["fcitx5-remote"]).returncode == 0
 
         wait_until(ready, START_TIMEOUT, lambda: "fcitx5 did not start")
-        # What fcitx5 sends markquill, to know when a composition is shown.
+        # What fcitx5 sends markquill, to know when a composition is shown,
+        # and its answers to markquill's keys.
         cls.monitor = cls.user.start(
             ["dbus-monitor", "--session",
              "type='signal',interface='org.fcitx.Fcitx.InputContext1',"
-             "member='UpdateFormattedPreedit'"],
+             "member='UpdateFormattedPreedit'",
+             *(f"type='method_call',interface='org.fcitx.Fcitx.InputContext1',member='{member}'"
+               for member in ("ProcessKeyEvent", "ProcessKeyEventBatch")),
+             "type='method_return'"],
             "fcitx5-preedits")
+
+    def answered(self):
+        """How many key events fcitx5 has answered."""
+        log = self.session.output_of(self.monitor)
+        asked = re.findall(r"^method call .* sender=(\S+) .* serial=(\d+) .*member=ProcessKeyEvent",
+                           log, re.M)
+        answers = re.findall(r"^method return .* destination=(\S+) serial=\d+ reply_serial=(\d+)",
+                             log, re.M)
+        return len(set(asked) & set(answers))
 
     def await_composition(self, send, keys, shown):
         before = len(self.session.output_of(self.monitor))
+        answered = self.answered()
         send()
-        wait_until(lambda: f'string "{shown}"' in self.session.output_of(self.monitor)[before:],
-                   STEP_TIMEOUT, lambda: f"fcitx5 did not show {shown!r}")
+        wait_until(lambda: self.answered() >= answered + 2 * keys, STEP_TIMEOUT,
+                   lambda: f"fcitx5 answered {self.answered() - answered} of {2 * keys} key events")
+        if shown is not None:
+            wait_until(lambda: f'string "{shown}"' in self.session.output_of(self.monitor)[before:],
+                       STEP_TIMEOUT, lambda: f"fcitx5 did not show {shown!r}")
+
+
+class Jp106:
+    """A JIS keyboard, as Japanese users have: 半角/全角 turns Japanese on
+    and off, 変換 converts the composition and 無変換 turns it to katakana,
+    and none of them is markquill's. Mixed into a framework's class."""
+
+    KEYBOARD = ("jp106", "jp")
+    TOGGLE = "Zenkaku_Hankaku"
+
+    def test_jp106_keys(self):
+        # (what, field on the HEADER page, steps, fields expected in the header)
+        cases = [
+            ("半角/全角 off and on again between compositions", "タイトル",
+             [("switch_japanese", True), ("compose", "nihongo", "にほんご"), ("key", "Return"),
+              ("switch_japanese", False), ("type", "go"), ("switch_japanese", True),
+              ("compose", "ni", "に"), ("key", "Return")],
+             {"title": "にほんごgoに"}),
+            ("変換 converts", "概要",
+             [("switch_japanese", True), ("compose", "nihon", "にほｎ"), ("press", "Henkan", "日本"),
+              ("key", "Return")],
+             {"description": "日本"}),
+            ("無変換 turns the composition to katakana", "キーワード",
+             [("switch_japanese", True), ("compose", "nihon", "にほｎ"),
+              ("press", "Muhenkan", "ニホン"), ("key", "Return")],
+             {"keyword": "ニホン"}),
+            # With Japanese off the keys reach markquill itself.
+            ("変換 and 無変換 with Japanese off", "タイトル",
+             [("switch_japanese", False), ("press", "Henkan"), ("press", "Muhenkan"),
+              ("type", "ok")],
+             {"title": "ok"}),
+        ]
+
+        def run(field, steps, fields):
+            self.key("ctrl+Tab")  # HEADER
+            self.click(field)
+            self.steps(steps)
+            # IBus's Japanese is on or off for every program at once: the
+            # next case starts with it as this one did. CLIP takes the focus
+            # from the edit, and with it the input method.
+            self.switch_japanese(self.STARTS_JAPANESE)
+            self.clip("HEADER CLIP", header(**fields))
+
+        self.run_cases(cases, run)
+
+
+class IBusJp106(Jp106, IBus):
+    pass
+
+
+class Fcitx5Jp106(Jp106, Fcitx5):
+    pass
 
 
 def load_tests(loader, tests, pattern):
-    """GNOME's compositor gets GNOME's pairing, IBus; openbox gets both."""
+    """GNOME's compositor gets GNOME's pairing, IBus; openbox gets both. The
+    JIS keyboard's cases, alone on a display of their own, run under both
+    everywhere: each desktop takes the keyboard its own way."""
     classes = [IBus, Fcitx5] if desktop_kind() == "openbox" else [IBus]
     suite = unittest.TestSuite()
     for case in classes:
         suite.addTests(loader.loadTestsFromTestCase(case))
+    for case in (IBusJp106, Fcitx5Jp106):
+        suite.addTests(case(name) for name in loader.getTestCaseNames(Jp106))
     return suite
 
 
