@@ -266,20 +266,20 @@ std::optional<TText> ConvertText(TXcbClient& x, TSelectionRequest& request,
   TTextBytes beyond;
   std::size_t received = 0;
   bool latin1 = false;
+  // The first piece, until it is shown; empty where no one shows it.
   std::string start;
-  bool startShown = !showStart;
   const std::optional<TSelectionRequest::TAnswer> answer = request.Convert(
       x.Atom(target.Name), [&](std::string_view piece, xcb_atom_t type, std::size_t announced) {
         if (!decoder) {
           latin1 = type == XCB_ATOM_STRING || (type != x.Atom("UTF8_STRING") && target.Latin1);
           decoder.emplace(latin1, announced);
-          start = piece;
+          if (showStart) start = piece;
         }
         received += piece.size();
-        if (!startShown && received >= ShowStartAfter && received != announced) {
-          startShown = true;
+        if (!start.empty() && received >= ShowStartAfter && received != announced) {
           TTextDecoder startDecoder(latin1, start.size());
           startDecoder.Add(start);
+          start.clear();
           showStart(startDecoder.Decoded());
         }
         if (received <= announced && beyond.Bytes().empty())

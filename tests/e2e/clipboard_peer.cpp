@@ -132,17 +132,21 @@ Owned<xcb_generic_event_t> NextWithin(const std::function<bool(const xcb_generic
   }
 }
 
-// The next event `wanted` accepts. Losing our selection ends the program,
-// whatever we were waiting for.
+// Losing our selection ends the program, whatever we were waiting for.
+void EndIfLost(const xcb_generic_event_t* event) {
+  if (Type(event) == XCB_SELECTION_CLEAR &&
+      reinterpret_cast<const xcb_selection_clear_event_t*>(event)->selection == owned) {
+    Say("lost");
+    std::exit(0);
+  }
+}
+
+// The next event `wanted` accepts.
 Owned<xcb_generic_event_t> Next(const std::function<bool(const xcb_generic_event_t*)>& wanted) {
   xcb_flush(connection);
   while (xcb_generic_event_t* raw = xcb_wait_for_event(connection)) {
     Owned<xcb_generic_event_t> event(raw);
-    if (Type(raw) == XCB_SELECTION_CLEAR &&
-        reinterpret_cast<xcb_selection_clear_event_t*>(raw)->selection == owned) {
-      Say("lost");
-      std::exit(0);
-    }
+    EndIfLost(raw);
     if (wanted(raw)) return event;
   }
   std::exit(1);  // the X connection broke
@@ -155,12 +159,14 @@ void Put(xcb_window_t target, xcb_atom_t property, xcb_atom_t type, uint8_t form
   xcb_flush(connection);
 }
 
+bool IsDeletion(const xcb_generic_event_t* event, xcb_window_t target, xcb_atom_t property) {
+  const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+  return Type(event) == XCB_PROPERTY_NOTIFY && n->window == target && n->atom == property &&
+         n->state == XCB_PROPERTY_DELETE;
+}
+
 void WaitForDelete(xcb_window_t target, xcb_atom_t property) {
-  Next([&](const xcb_generic_event_t* e) {
-    const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-    return Type(e) == XCB_PROPERTY_NOTIFY && n->window == target && n->atom == property &&
-           n->state == XCB_PROPERTY_DELETE;
-  });
+  Next([&](const xcb_generic_event_t* e) { return IsDeletion(e, target, property); });
 }
 
 xcb_timestamp_t Now() {
@@ -531,15 +537,8 @@ int main(int argc, char** argv) {
             xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
         while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
           Owned<xcb_generic_event_t> event(raw);
-          const auto* n = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
-          deleted =
-              deleted || (Type(raw) == XCB_PROPERTY_NOTIFY && n->window == request.requestor &&
-                          n->atom == request.property && n->state == XCB_PROPERTY_DELETE);
-          if (Type(raw) == XCB_SELECTION_CLEAR &&
-              reinterpret_cast<xcb_selection_clear_event_t*>(raw)->selection == owned) {
-            Say("lost");
-            std::exit(0);
-          }
+          EndIfLost(raw);
+          deleted = deleted || IsDeletion(raw, request.requestor, request.property);
         }
       }
       const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
